@@ -1,0 +1,10 @@
+#include "Unit1.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[]) {
+    QApplication application(argc, argv);
+    TForm1 window;
+    window.show();
+    return QApplication::exec();
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// Integer conversion of text, the one rule used for every number the user types or a file holds:
+//
+//   * leading blanks (code 32 only) are skipped;
+//   * then either "$" and one or more hexadecimal digits of either case whose value is at most FFFFFFFF,
+//     taken as the 32 bits of a signed integer (so "$FFFFFFFF" is -1),
+//   * or an optional "+" or "-" and one or more decimal digits whose value lies in -2147483647..2147483647;
+//   * leading zeros are allowed, no sign may stand before "$", and nothing may follow the digits.
+//
+// Anything else, the empty text included, is not an integer.
+std::optional<std::int32_t> tryStrToInt(std::string_view text);
+
+// As tryStrToInt, but raises EConvertError "'<text>' is not a valid integer value".
+std::int32_t StrToInt(std::string_view text);
+
+// Decimal text: no leading zeros, "-" for negatives.
+std::string IntToStr(std::int32_t value);
+
+// Removes the characters with codes 0 to 32 from both ends.
+std::string_view trimControlsAndBlanks(std::string_view text);
+
+// The value of an entry field or grid cell: trimmed as above, nothing left reads as 0, anything else goes
+// through StrToInt, whose error names the trimmed text.
+std::int32_t ReadIntegerEntry(std::string_view text);

@@ -1,0 +1,143 @@
+#include "Character.h"
+#include "ScriptedDice.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <vector>
+
+namespace {
+
+std::vector<std::int32_t> dieSequence(std::uint64_t seed, int count) {
+    RandSeed(seed);
+    std::vector<std::int32_t> faces;
+    for (int i = 0; i < count; ++i) {
+        faces.push_back(RollDie());
+    }
+    return faces;
+}
+
+TEST(Dice, FixedSeedRepeatsAndOtherSeedsDiffer) {
+    EXPECT_EQ(dieSequence(7, 50), dieSequence(7, 50));
+    EXPECT_NE(dieSequence(7, 50), dieSequence(8, 50));
+}
+
+TEST(Dice, CountOfZeroOrLessDrawsNothing) {
+    const std::int32_t first = dieSequence(99, 1).front();
+    RandSeed(99);
+    EXPECT_EQ(RollDice(0), 0);
+    EXPECT_EQ(RollDice(-5), 0);
+    EXPECT_EQ(RollDice(INT32_MIN), 0);
+    EXPECT_EQ(RollDie(), first);
+
+    ScriptedDice dice{4};
+    EXPECT_EQ(RollDice(0), 0);
+    EXPECT_EQ(RollDice(-1), 0);
+    EXPECT_EQ(dice.drawn(), 0u);
+}
+
+// RollDice sums many dice side by side; whatever the count, it must equal RollDie called that many times, and
+// leave the generator where those calls would have left it.
+TEST(Dice, RollDiceEqualsRepeatedRollDie) {
+    for (std::int32_t count : {1, 2, 3, 7, 8, 9, 4095, 4096, 4097, 20000}) {
+        SCOPED_TRACE(count);
+        RandSeed(1234 + count);
+        std::int32_t expected = 0;
+        for (std::int32_t i = 0; i < count; ++i) {
+            expected += RollDie();
+        }
+        const std::int32_t afterLoop = RollDie();
+        RandSeed(1234 + count);
+        EXPECT_EQ(RollDice(count), expected);
+        EXPECT_EQ(RollDie(), afterLoop);
+    }
+}
+
+TEST(Dice, ThreeDiceStayInRange) {
+    RandSeed(5);
+    for (int i = 0; i < 10000; ++i) {
+        const std::int32_t roll = RollDice(3);
+        ASSERT_GE(roll, 3);
+        ASSERT_LE(roll, 18);
+    }
+}
+
+// Chi-square over 600,000 dice with a fixed seed: with 5 degrees of freedom, 20.5 is exceeded by chance
+// only once in a thousand runs.
+TEST(Dice, FacesAreUniform) {
+    RandSeed(20261222);
+    std::array<int, 7> seen{};
+    constexpr int kRolls = 600000;
+    for (int i = 0; i < kRolls; ++i) {
+        const std::int32_t face = RollDie();
+        ASSERT_GE(face, 1);
+        ASSERT_LE(face, 6);
+        ++seen[face];
+    }
+    const double expected = kRolls / 6.0;
+    double chiSquare = 0;
+    for (int face = 1; face <= 6; ++face) {
+        chiSquare += (seen[face] - expected) * (seen[face] - expected) / expected;
+    }
+    EXPECT_LT(chiSquare, 20.5);
+}
+
+TEST(Dice, ScriptedFacesComeInOrderAndRestoreTheGenerator) {
+    const auto real = dieSequence(3, 4);
+    RandSeed(3);
+    {
+        ScriptedDice dice{6, 5, 4};
+        EXPECT_EQ(RollDie(), 6);
+        EXPECT_EQ(RollDice(2), 9);
+        EXPECT_EQ(dice.drawn(), 3u);
+    }
+    std::vector<std::int32_t> after;
+    for (int i = 0; i < 4; ++i) {
+        after.push_back(RollDie());
+    }
+    EXPECT_EQ(after, real);
+}
+
+// Draws are hashed in blocks of 2^32 with one key each; a roll that starts just before the end of a block
+// must carry on into the next one exactly as single dice would.
+TEST(Dice, RollDiceCrossesABlockBoundary) {
+    constexpr std::uint64_t kNearBlockEnd = (std::uint64_t{1} << 32) - 5000;
+    RandSeed(77, kNearBlockEnd);
+    std::int32_t expected = 0;
+    for (int i = 0; i < 10000; ++i) {
+        expected += RollDie();
+    }
+    RandSeed(77, kNearBlockEnd);
+    EXPECT_EQ(RollDice(10000), expected);
+}
+
+TEST(Character, RollsEightAttributesThenGold) {
+    ScriptedDice dice{1, 1, 1, 1, 1, 2, 1, 1, 3, 1, 1, 4, 1, 1, 5, 1, 1, 6, 2, 2, 2, 3, 3, 3, 6, 6, 6, 1, 2, 3};
+    const TCharacter first;
+    EXPECT_EQ(dice.drawn(), 27u);
+    EXPECT_EQ(first.Str, 3);
+    EXPECT_EQ(first.IQ, 4);
+    EXPECT_EQ(first.Lck, 5);
+    EXPECT_EQ(first.Con, 6);
+    EXPECT_EQ(first.Dex, 7);
+    EXPECT_EQ(first.Chr, 8);
+    EXPECT_EQ(first.Pwr, 6);
+    EXPECT_EQ(first.Spd, 9);
+    EXPECT_EQ(first.Gold, 1800);
+    EXPECT_TRUE(first.Name.empty());
+    const TCharacter second;
+    EXPECT_EQ(dice.drawn(), 54u);
+    EXPECT_EQ(second.Str, 6);
+}
+
+TEST(Character, GoldIsAMultipleOfAHundredInRange) {
+    RandSeed(11);
+    for (int i = 0; i < 2000; ++i) {
+        const TCharacter character;
+        ASSERT_EQ(character.Gold % 100, 0);
+        ASSERT_GE(character.Gold, 300);
+        ASSERT_LE(character.Gold, 1800);
+    }
+}
+
+} // namespace

@@ -1,0 +1,242 @@
+#include "ErrorBox.h"
+#include "ScriptedDice.h"
+#include "Unit1.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+template <typename T> T* control(QWidget* window, const char* name) {
+    T* found = window->findChild<T*>(QString::fromLatin1(name));
+    if (!found) {
+        qFatal("control %s is missing or of the wrong kind", name);
+    }
+    return found;
+}
+
+// What a modal error box showed; filled by a timer while the box runs its own event loop.
+struct SeenBox {
+    bool shown = false;
+    QString title;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    int buttons = 0;
+};
+
+// Arranges for the next modal box to be read and closed with its OK button.
+void closeNextBox(SeenBox& seen) {
+    QTimer::singleShot(0, [&seen] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) {
+            return;
+        }
+        seen.shown = true;
+        seen.title = box->windowTitle();
+        seen.text = box->text();
+        seen.icon = box->icon();
+        seen.buttons = box->buttons().size();
+        QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+    });
+}
+
+void typeInto(QLineEdit* field, const QString& keys) {
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Backspace);
+    QTest::keyClick(field, Qt::Key_Home);
+    QTest::keyClicks(field, keys);
+}
+
+} // namespace
+
+class TestWindow : public QObject {
+    Q_OBJECT
+
+private slots:
+    void windowHasItsPagesAndControls();
+    void errorBoxTitleAndText_data();
+    void errorBoxTitleAndText();
+    void maskedFieldsAcceptOnlyTheirCharacters_data();
+    void maskedFieldsAcceptOnlyTheirCharacters();
+    void rollWithBlankFieldsShowsZeros();
+    void rollUsesScriptedDiceRowByRow();
+    void badAddShowsErrorAndKeepsResults();
+    void savingRollAddsDoubles();
+    void savingRollNeverTwo();
+};
+
+void TestWindow::windowHasItsPagesAndControls() {
+    TForm1 window;
+    QCOMPARE(window.windowTitle(), QStringLiteral("Murkhollow"));
+    QCOMPARE(window.size(), QSize(696, 480));
+    auto* pages = control<QTabWidget>(&window, "PageControl1");
+    const QStringList titles{"Dice", "Character", "Orc", "Weapon", "Battle"};
+    QCOMPARE(pages->count(), titles.size());
+    for (int i = 0; i < pages->count(); ++i) {
+        QCOMPARE(pages->tabText(i), titles[i]);
+        QCOMPARE(pages->widget(i)->objectName(), QStringLiteral("TabSheet%1").arg(i + 1));
+    }
+    QCOMPARE(pages->currentWidget()->objectName(), QStringLiteral("TabSheet5"));
+
+    const char* const names[] = {
+        "Label1",  "Label2",  "Label16", "Label5",  "MaskEditA", "MaskEdit3", "MaskEditB", "MaskEdit4", "MaskEditC",
+        "MaskEdit6", "MaskEditD", "MaskEdit8", "Label3", "Label17", "Label4", "LblA", "LblB", "LblC", "LblD",
+        "BtnRoll", "BtnSR", "Label7", "Label8", "Label9", "Label10", "Label11", "Label12", "Label13", "Label14",
+        "Label15", "Label6", "Label18", "EdtStr", "EdtIQ", "EdtLck", "EdtCon", "EdtDex", "EdtChr", "EdtPwr",
+        "EdtSpd", "EdtGld", "EdtName", "BtnCreateChar", "BtnLoad", "BtnSave", "Label19", "Button1", "Memo1",
+        "Edit1", "SGrCombat", "BtnCombat", "EdtCombatTotal", "SGrCombat2", "EdtCombatTotal2", "BtnCombat2"};
+    for (const char* name : names) {
+        QVERIFY2(window.findChild<QWidget*>(QString::fromLatin1(name)), name);
+    }
+    QCOMPARE(control<QLabel>(&window, "Label7")->text(), QStringLiteral("Result SR"));
+    QCOMPARE(control<QLabel>(&window, "LblA")->text(), QString(8, QLatin1Char(' ')));
+    QCOMPARE(control<QLabel>(&window, "LblB")->text(), QString(13, QLatin1Char(' ')));
+    QCOMPARE(control<QPlainTextEdit>(&window, "Memo1")->toPlainText(), QStringLiteral("Memo1"));
+    QCOMPARE(control<QLineEdit>(&window, "MaskEditA")->displayText(), QStringLiteral("__"));
+    QCOMPARE(control<QLineEdit>(&window, "MaskEdit3")->maxLength(), 2);
+}
+
+void TestWindow::errorBoxTitleAndText_data() {
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<bool>("isTitle");
+    QTest::newRow("title: directory and extension dropped") << "/opt/game/Murkhollow.exe" << "Murkhollow" << true;
+    QTest::newRow("title: cut before the first dot") << "/x/My.Game.exe" << "My" << true;
+    QTest::newRow("title: rest in lower case, first kept") << "/x/mURKHOLLOW" << "murkhollow" << true;
+    QTest::newRow("text: letter gets a full stop") << "'abc' is not a valid integer value"
+                                                   << "'abc' is not a valid integer value." << false;
+    QTest::newRow("text: digit gets a full stop") << "Unable to write to /x/1" << "Unable to write to /x/1." << false;
+    QTest::newRow("text: full stop kept single") << "Done." << "Done." << false;
+    QTest::newRow("text: bracket sorts before the stop") << "Failed (disk)" << "Failed (disk)" << false;
+    QTest::newRow("text: exclamation mark") << "Oops!" << "Oops!" << false;
+    QTest::newRow("text: slash sorts after the stop") << "/tmp/" << "/tmp/." << false;
+    QTest::newRow("text: empty") << "" << "" << false;
+}
+
+void TestWindow::errorBoxTitleAndText() {
+    QFETCH(QString, input);
+    QFETCH(QString, expected);
+    QFETCH(bool, isTitle);
+    QCOMPARE(isTitle ? applicationTitle(input) : errorBoxText(input), expected);
+}
+
+void TestWindow::maskedFieldsAcceptOnlyTheirCharacters_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("count: two digits") << "MaskEditA" << "12" << "12";
+    QTest::newRow("count: third digit dropped") << "MaskEditB" << "123" << "12";
+    QTest::newRow("count: letters refused") << "MaskEditC" << "a5" << "5_";
+    QTest::newRow("count: minus refused") << "MaskEditD" << "-4" << "4_";
+    QTest::newRow("add of B: minus refused") << "MaskEdit4" << "-4" << "4_";
+    QTest::newRow("add of A: minus taken") << "MaskEdit3" << "-3" << "-3";
+    QTest::newRow("add of A: plus taken") << "MaskEdit3" << "+-" << "+-";
+    QTest::newRow("add of A: letters refused") << "MaskEdit3" << "x1" << "1_";
+}
+
+void TestWindow::maskedFieldsAcceptOnlyTheirCharacters() {
+    QFETCH(QString, field);
+    QFETCH(QString, keys);
+    QFETCH(QString, shown);
+    TForm1 window;
+    auto* edit = control<QLineEdit>(&window, field.toLatin1().constData());
+    typeInto(edit, keys);
+    QCOMPARE(edit->displayText(), shown);
+}
+
+void TestWindow::rollWithBlankFieldsShowsZeros() {
+    TForm1 window;
+    RandSeed(1);
+    QTest::mouseClick(control<QPushButton>(&window, "BtnRoll"), Qt::LeftButton);
+    for (const char* name : {"LblA", "LblB", "LblC", "LblD"}) {
+        QCOMPARE(control<QLabel>(&window, name)->text(), QStringLiteral("0"));
+    }
+}
+
+void TestWindow::rollUsesScriptedDiceRowByRow() {
+    TForm1 window;
+    typeInto(control<QLineEdit>(&window, "MaskEditA"), "2");
+    typeInto(control<QLineEdit>(&window, "MaskEdit3"), "-3");
+    // A count typed into the second position reads as a blank and then 5.
+    auto* countB = control<QLineEdit>(&window, "MaskEditB");
+    countB->setFocus();
+    QTest::keyClick(countB, Qt::Key_Home);
+    QTest::keyClick(countB, Qt::Key_Right);
+    QTest::keyClicks(countB, "5");
+    QCOMPARE(countB->displayText(), QStringLiteral("_5"));
+    typeInto(control<QLineEdit>(&window, "MaskEdit4"), "10");
+    typeInto(control<QLineEdit>(&window, "MaskEdit8"), "7");
+
+    ScriptedDice dice{1, 2, 6, 6, 6, 6, 6};
+    QTest::mouseClick(control<QPushButton>(&window, "BtnRoll"), Qt::LeftButton);
+    QCOMPARE(dice.drawn(), dice.scripted());
+    QCOMPARE(control<QLabel>(&window, "LblA")->text(), QStringLiteral("0"));
+    QCOMPARE(control<QLabel>(&window, "LblB")->text(), QStringLiteral("40"));
+    QCOMPARE(control<QLabel>(&window, "LblC")->text(), QStringLiteral("0"));
+    QCOMPARE(control<QLabel>(&window, "LblD")->text(), QStringLiteral("7"));
+}
+
+void TestWindow::badAddShowsErrorAndKeepsResults() {
+    TForm1 window;
+    window.show();
+    typeInto(control<QLineEdit>(&window, "MaskEditA"), "1");
+    typeInto(control<QLineEdit>(&window, "MaskEdit4"), "5");
+    {
+        ScriptedDice dice{4};
+        QTest::mouseClick(control<QPushButton>(&window, "BtnRoll"), Qt::LeftButton);
+    }
+    typeInto(control<QLineEdit>(&window, "MaskEdit3"), "-");
+
+    ScriptedDice dice{};
+    SeenBox seen;
+    closeNextBox(seen);
+    QTest::mouseClick(control<QPushButton>(&window, "BtnRoll"), Qt::LeftButton);
+    QVERIFY(seen.shown);
+    QCOMPARE(seen.text, QStringLiteral("'-' is not a valid integer value."));
+    QCOMPARE(seen.title, applicationTitle(QCoreApplication::applicationFilePath()));
+    QCOMPARE(seen.title, QStringLiteral("test_window"));
+    QCOMPARE(seen.icon, QMessageBox::Critical);
+    QCOMPARE(seen.buttons, 1);
+    QCOMPARE(dice.drawn(), 0u);
+    QCOMPARE(control<QLabel>(&window, "LblA")->text(), QStringLiteral("4"));
+    QCOMPARE(control<QLabel>(&window, "LblB")->text(), QStringLiteral("5"));
+    QCOMPARE(control<QLabel>(&window, "LblC")->text(), QStringLiteral("0"));
+    QCOMPARE(control<QLabel>(&window, "LblD")->text(), QStringLiteral("0"));
+    QVERIFY(window.isEnabled());
+}
+
+void TestWindow::savingRollAddsDoubles() {
+    TForm1 window;
+    auto* result = control<QLabel>(&window, "Label7");
+    ScriptedDice dice{6, 6, 6, 6, 1, 2, 3, 4};
+    QTest::mouseClick(control<QPushButton>(&window, "BtnSR"), Qt::LeftButton);
+    QCOMPARE(result->text(), QStringLiteral("27"));
+    QCOMPARE(dice.drawn(), 6u);
+    QTest::mouseClick(control<QPushButton>(&window, "BtnSR"), Qt::LeftButton);
+    QCOMPARE(result->text(), QStringLiteral("7"));
+    QCOMPARE(dice.drawn(), 8u);
+}
+
+void TestWindow::savingRollNeverTwo() {
+    {
+        ScriptedDice dice{1, 1, 1, 2};
+        QCOMPARE(RollSR(), 5);
+    }
+    RandSeed(42);
+    for (int i = 0; i < 20000; ++i) {
+        const std::int32_t roll = RollSR();
+        QVERIFY(roll >= 3);
+    }
+}
+
+QTEST_MAIN(TestWindow)
+#include "test_Window.moc"

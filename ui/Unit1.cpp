@@ -1,0 +1,165 @@
+#include "Unit1.h"
+
+#include "ui_Unit1.h"
+
+#include "Character.h"
+#include "ErrorBox.h"
+#include "IntegerText.h"
+#include "StringGrid.h"
+
+#include <exception>
+
+TForm1* Form1 = nullptr;
+std::unique_ptr<TCharacter> CurrentCharacter;
+
+namespace {
+
+QString toText(std::int32_t value) { return QString::fromStdString(IntToStr(value)); }
+
+std::int32_t readEntry(const QString& text) { return ReadIntegerEntry(text.toStdString()); }
+
+// A masked field reads its empty positions as spaces; on screen they show the blank marker "_".
+QString maskedText(const QLineEdit* field) { return field->displayText().replace(QLatin1Char('_'), QLatin1Char(' ')); }
+
+// Runs one handler to its end. An error raised in it ends the handler and is shown in the error box;
+// nothing is allowed to escape into Qt's event loop.
+template <typename Handler> void runHandler(Handler&& handler) {
+    try {
+        handler();
+    } catch (const std::exception& error) {
+        showErrorBox(QString::fromStdString(error.what()));
+    } catch (...) {
+        showErrorBox(QStringLiteral("Unexpected error"));
+    }
+}
+
+const char* const kBattleCaptions[] = {"Personal adds : ", "Weapon dice : ", "Weapon adds : ", "Weapon mult.  : ",
+                                       "Combat total : "};
+
+void prepareBattleGrid(StringGrid* grid) {
+    grid->setColWidths(0, 100);
+    int row = 1;
+    for (const char* caption : kBattleCaptions) {
+        grid->setCells(0, row++, QString::fromLatin1(caption));
+    }
+}
+
+// 32-bit two's-complement arithmetic that wraps on overflow, as a battle total does.
+std::int32_t wrappingAdd(std::int32_t a, std::int32_t b) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
+}
+
+std::int32_t wrappingMultiply(std::int32_t a, std::int32_t b) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) * static_cast<std::uint32_t>(b));
+}
+
+void rollBattle(StringGrid* grid, QLineEdit* totalField) {
+    std::int32_t grandTotal = 0;
+    for (int col = 1; col < grid->ColCount(); ++col) {
+        const std::int32_t personalAdds = readEntry(grid->Cells(col, 1));
+        const std::int32_t weaponDice = readEntry(grid->Cells(col, 2));
+        const std::int32_t weaponAdds = readEntry(grid->Cells(col, 3));
+        const std::int32_t multiplier = readEntry(grid->Cells(col, 4));
+        const std::int32_t ColumnTotal =
+            wrappingAdd(personalAdds, wrappingMultiply(multiplier, wrappingAdd(weaponAdds, RollDice(weaponDice))));
+        grid->setCells(col, 5, toText(ColumnTotal));
+        grandTotal = wrappingAdd(grandTotal, ColumnTotal);
+    }
+    totalField->setText(toText(grandTotal));
+}
+
+} // namespace
+
+std::int32_t RollSR() {
+    std::int32_t result = 0;
+    for (;;) {
+        const std::int32_t a = RollDie();
+        const std::int32_t b = RollDie();
+        result += a + b;
+        if (a != b) {
+            return result;
+        }
+    }
+}
+
+TForm1::TForm1(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TForm1>()) {
+    ui->setupUi(this);
+    Form1 = this;
+    connectHandlers();
+    runHandler([this] { FormCreate(); });
+}
+
+TForm1::~TForm1() {
+    if (Form1 == this) {
+        Form1 = nullptr;
+    }
+}
+
+void TForm1::connectHandlers() {
+    const auto guarded = [this](void (TForm1::*handler)()) { return [this, handler] { runHandler([&] { (this->*handler)(); }); }; };
+    connect(ui->BtnRoll, &QPushButton::clicked, this, guarded(&TForm1::BtnRollClick));
+    connect(ui->BtnSR, &QPushButton::clicked, this, guarded(&TForm1::BtnSRClick));
+    connect(ui->Button1, &QPushButton::clicked, this, guarded(&TForm1::Button1Click));
+    connect(ui->BtnCombat, &QPushButton::clicked, this, guarded(&TForm1::BtnCombatClick));
+    connect(ui->BtnCombat2, &QPushButton::clicked, this, guarded(&TForm1::BtnCombat2Click));
+    connect(ui->Edit1, &QLineEdit::textChanged, this, guarded(&TForm1::Edit1Change));
+}
+
+void TForm1::FormCreate() {
+    Randomize();
+    CurrentCharacter = std::make_unique<TCharacter>();
+    prepareBattleGrid(ui->SGrCombat);
+    prepareBattleGrid(ui->SGrCombat2);
+}
+
+void TForm1::BtnRollClick() {
+    // Every field is read before any die is rolled, so a bad field leaves all four results as they were.
+    const QLineEdit* const counts[] = {ui->MaskEditA, ui->MaskEditB, ui->MaskEditC, ui->MaskEditD};
+    const QLineEdit* const adds[] = {ui->MaskEdit3, ui->MaskEdit4, ui->MaskEdit6, ui->MaskEdit8};
+    std::int32_t count[4];
+    std::int32_t add[4];
+    for (int row = 0; row < 4; ++row) {
+        count[row] = readEntry(maskedText(counts[row]));
+    }
+    for (int row = 0; row < 4; ++row) {
+        add[row] = readEntry(maskedText(adds[row]));
+    }
+    QLabel* const results[] = {ui->LblA, ui->LblB, ui->LblC, ui->LblD};
+    for (int row = 0; row < 4; ++row) {
+        results[row]->setText(toText(wrappingAdd(add[row], RollDice(count[row]))));
+    }
+}
+
+void TForm1::BtnSRClick() { ui->Label7->setText(toText(RollSR())); }
+
+void TForm1::Button1Click() {
+    QPlainTextEdit* const memo = ui->Memo1;
+    memo->clear();
+    memo->appendPlainText(QStringLiteral("Con  : ") + toText(RollDie() + 10));
+    memo->appendPlainText(QStringLiteral("Adds : ") + toText(RollDie() + 15));
+    if (RollDie() == 6) {
+        memo->appendPlainText(QStringLiteral("Dirk 2d6+1 "));
+        memo->appendPlainText(QStringLiteral("Staff ordinaire"));
+        return;
+    }
+    memo->appendPlainText(QStringLiteral("Scimitar 4d6+1 "));
+    if (RollDie() >= 5) {
+        const std::int32_t first = RollDie();
+        const std::int32_t second = RollDie();
+        memo->appendPlainText(QStringLiteral("magical ") + toText(first) + toText(second));
+    }
+}
+
+void TForm1::BtnCombatClick() { rollBattle(ui->SGrCombat, ui->EdtCombatTotal); }
+
+void TForm1::BtnCombat2Click() { rollBattle(ui->SGrCombat2, ui->EdtCombatTotal2); }
+
+void TForm1::Edit1Change() {
+    // The column-count field is the one place where errors are dropped without a word: a half-typed count
+    // (empty, "-", a letter) or one the grids refuse just leaves the grids as they are.
+    const auto count = tryStrToInt(ui->Edit1->text().toStdString());
+    if (!count || !ui->SGrCombat->setColCount(*count)) {
+        return;
+    }
+    ui->SGrCombat2->setColCount(*count);
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QWidget>
+
+#include <cstdint>
+#include <memory>
+
+namespace Ui {
+class TForm1;
+}
+
+class TCharacter;
+
+// The main window: five pages (Dice, Character, Orc, Weapon, Battle), opening on Battle.
+class TForm1 : public QWidget {
+    Q_OBJECT
+
+public:
+    // Builds the layout, wires the handlers and then runs FormCreate.
+    explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
+
+public slots:
+    void FormCreate();
+    void BtnRollClick();
+    void BtnSRClick();
+    void Button1Click();
+    void BtnCombatClick();
+    void BtnCombat2Click();
+    void Edit1Change();
+
+private:
+    void connectHandlers();
+
+    std::unique_ptr<Ui::TForm1> ui;
+};
+
+// The one main window. It registers itself here while it exists, so that plain routines reach its controls.
+extern TForm1* Form1;
+
+// The character shown on the Character page; it exists from FormCreate to the end of the program.
+extern std::unique_ptr<TCharacter> CurrentCharacter;
+
+// A saving roll: two dice; doubles add up and roll again, with no limit.
+std::int32_t RollSR();
