@@ -63,6 +63,7 @@ class TestWindow : public QObject {
 
 private slots:
     void windowHasItsPagesAndControls();
+    void noCaptionIsClippedOrOverlapped();
     void errorBoxTitleAndText_data();
     void errorBoxTitleAndText();
     void maskedFieldsAcceptOnlyTheirCharacters_data();
@@ -103,6 +104,46 @@ void TestWindow::windowHasItsPagesAndControls() {
     QCOMPARE(control<QPlainTextEdit>(&window, "Memo1")->toPlainText(), QStringLiteral("Memo1"));
     QCOMPARE(control<QLineEdit>(&window, "MaskEditA")->displayText(), QStringLiteral("__"));
     QCOMPARE(control<QLineEdit>(&window, "MaskEdit3")->maxLength(), 2);
+}
+
+// Fonts differ between systems; whatever the default sans-serif is, every caption must fit its control and no
+// control may cover another.
+void TestWindow::noCaptionIsClippedOrOverlapped() {
+    TForm1 window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto* pages = control<QTabWidget>(&window, "PageControl1");
+    for (int i = 0; i < pages->count(); ++i) {
+        const QWidget* page = pages->widget(i);
+        const auto controls = page->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+        for (const QWidget* widget : controls) {
+            const QString name = widget->objectName();
+            QSize needed;
+            if (qobject_cast<const QLabel*>(widget)) {
+                needed = widget->sizeHint();
+            } else if (const auto* button = qobject_cast<const QAbstractButton*>(widget)) {
+                // A push button's size hint has a style minimum wider than its caption needs.
+                const QFontMetrics metrics = button->fontMetrics();
+                needed = QSize(metrics.horizontalAdvance(button->text()) + 12, metrics.height() + 6);
+            }
+            if (needed.isValid()) {
+                QVERIFY2(widget->width() >= needed.width() && widget->height() >= needed.height(),
+                         qPrintable(QStringLiteral("%1 is %2x%3 but needs %4x%5")
+                                        .arg(name)
+                                        .arg(widget->width())
+                                        .arg(widget->height())
+                                        .arg(needed.width())
+                                        .arg(needed.height())));
+            }
+            QVERIFY2(page->rect().contains(widget->geometry()), qPrintable(name + " sticks out of its page"));
+            for (const QWidget* other : controls) {
+                if (other != widget) {
+                    QVERIFY2(!widget->geometry().intersects(other->geometry()),
+                             qPrintable(name + " overlaps " + other->objectName()));
+                }
+            }
+        }
+    }
 }
 
 void TestWindow::errorBoxTitleAndText_data() {
