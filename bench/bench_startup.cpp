@@ -1,0 +1,171 @@
+// Start-up time and memory of the main window, side by side with a bare Qt window of as many widgets.
+//
+//   bench_startup [runs]          runs both windows `runs` times each, alternating, and prints medians
+//
+// Each run is a fresh process (this program again, with --child murkhollow|bare). The time is taken from just
+// before the process is started to the moment its window has painted its first frame; the memory is the
+// child's peak resident set size at that moment. Uses whatever QT_QPA_PLATFORM the environment sets.
+#include "Unit1.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <memory>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+double monotonicMs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// A plain window with the same number and kinds of widgets as the main window, and no program behind it.
+std::unique_ptr<QWidget> makeBareWindow() {
+    auto window = std::make_unique<QWidget>();
+    window->resize(696, 480);
+    auto* tabs = new QTabWidget(window.get());
+    tabs->setGeometry(0, 8, 649, 433);
+    const int labels[5] = {12, 10, 1, 0, 0};
+    const int edits[5] = {8, 10, 0, 0, 3};
+    const int buttons[5] = {2, 3, 1, 0, 2};
+    for (int page = 0; page < 5; ++page) {
+        auto* sheet = new QWidget;
+        for (int i = 0; i < labels[page]; ++i) {
+            (new QLabel(QStringLiteral("Label %1").arg(i), sheet))->setGeometry(24, 8 + 24 * i, 90, 13);
+        }
+        for (int i = 0; i < edits[page]; ++i) {
+            auto* edit = new QLineEdit(sheet);
+            edit->setGeometry(120, 8 + 24 * i, 49, 21);
+            if (page == 0) {
+                edit->setInputMask(QStringLiteral("99;_"));
+            }
+        }
+        for (int i = 0; i < buttons[page]; ++i) {
+            (new QPushButton(QStringLiteral("Button"), sheet))->setGeometry(536, 24 + 32 * i, 75, 25);
+        }
+        if (page == 2) {
+            (new QPlainTextEdit(QStringLiteral("Memo1"), sheet))->setGeometry(16, 64, 385, 313);
+        }
+        if (page == 4) {
+            (new QTableView(sheet))->setGeometry(8, 24, 521, 185);
+            (new QTableView(sheet))->setGeometry(8, 216, 521, 185);
+        }
+        tabs->addTab(sheet, QStringLiteral("Page %1").arg(page + 1));
+    }
+    tabs->setCurrentIndex(4);
+    return window;
+}
+
+// Prints "<monotonic ms> <peak RSS KiB>" once the window has painted, then quits.
+class FirstFrameReporter : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && !m_reported) {
+            m_reported = true;
+            QTimer::singleShot(0, [] {
+                rusage usage{};
+                getrusage(RUSAGE_SELF, &usage);
+                std::printf("%.3f %ld\n", monotonicMs(), usage.ru_maxrss);
+                std::fflush(stdout);
+                QCoreApplication::quit();
+            });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    bool m_reported = false;
+};
+
+int runChild(int argc, char* argv[], bool realWindow) {
+    QApplication application(argc, argv);
+    std::unique_ptr<QWidget> window = realWindow ? std::make_unique<TForm1>() : makeBareWindow();
+    FirstFrameReporter reporter;
+    window->installEventFilter(&reporter);
+    window->show();
+    return QApplication::exec();
+}
+
+struct Sample {
+    double ms;
+    long kib;
+};
+
+Sample runOnce(const char* self, const char* which) {
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) {
+        std::perror("pipe");
+        std::exit(1);
+    }
+    const double start = monotonicMs();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(pipeEnds[1], STDOUT_FILENO);
+        close(pipeEnds[0]);
+        execl(self, self, "--child", which, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(pipeEnds[1]);
+    char line[128] = {};
+    const ssize_t got = read(pipeEnds[0], line, sizeof line - 1);
+    close(pipeEnds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    double paintedAt = 0;
+    long kib = 0;
+    if (got <= 0 || std::sscanf(line, "%lf %ld", &paintedAt, &kib) != 2 || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "the %s window did not report its first frame\n", which);
+        std::exit(1);
+    }
+    return {paintedAt - start, kib};
+}
+
+template <typename T> T median(std::vector<T> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    if (argc == 3 && std::strcmp(argv[1], "--child") == 0) {
+        return runChild(argc, argv, std::strcmp(argv[2], "murkhollow") == 0);
+    }
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
+    std::vector<double> realMs, bareMs;
+    std::vector<long> realKib, bareKib;
+    runOnce(argv[0], "bare"); // warm the file cache
+    for (int i = 0; i < runs; ++i) {
+        const Sample bare = runOnce(argv[0], "bare");
+        const Sample real = runOnce(argv[0], "murkhollow");
+        bareMs.push_back(bare.ms);
+        bareKib.push_back(bare.kib);
+        realMs.push_back(real.ms);
+        realKib.push_back(real.kib);
+    }
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    std::printf("platform %s, %d runs each, medians\n", platform ? platform : "(default)", runs);
+    std::printf("bare window  : %7.1f ms to first frame, %6ld KiB peak RSS\n", median(bareMs), median(bareKib));
+    std::printf("main window  : %7.1f ms to first frame, %6ld KiB peak RSS\n", median(realMs), median(realKib));
+    std::printf("ratio        : %7.2f x time, %6.2f x memory\n", median(realMs) / median(bareMs),
+                static_cast<double>(median(realKib)) / static_cast<double>(median(bareKib)));
+    return 0;
+}
