@@ -17,7 +17,9 @@ int hexDigitValue(char c) {
     return -1;
 }
 
-bool isDecimalDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDecimalDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // The magnitudes are gathered unsigned and checked against their limit after every digit, so no input can
 // overflow, however many digits it has.
@@ -82,7 +84,9 @@ std::int32_t StrToInt(std::string_view text) {
     throw EConvertError("'" + std::string(text) + "' is not a valid integer value");
 }
 
-std::string IntToStr(std::int32_t value) { return std::to_string(value); }
+std::string IntToStr(std::int32_t value) {
+    return std::to_string(value);
+}
 
 std::string_view trimControlsAndBlanks(std::string_view text) {
     const auto isBlank = [](char c) { return static_cast<unsigned char>(c) <= 32; };

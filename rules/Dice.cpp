@@ -87,8 +87,8 @@ __attribute__((target("avx2"))) Batch batchAvx2(std::uint32_t firstLow, std::uin
     const __m256i eight = _mm256_set1_epi32(8);
     const __m256i signBit = _mm256_set1_epi32(static_cast<int>(0x80000000u));
     const __m256i rejectBelow = _mm256_xor_si256(_mm256_set1_epi32(kRejectBelow), signBit);
-    __m256i index = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(firstLow)),
-                                     _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    __m256i index =
+        _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(firstLow)), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
     __m256i sumEven = _mm256_setzero_si256();
     __m256i sumOdd = _mm256_setzero_si256();
     __m256i rejected = _mm256_setzero_si256();
@@ -103,8 +103,7 @@ __attribute__((target("avx2"))) Batch batchAvx2(std::uint32_t firstLow, std::uin
         sumEven = _mm256_add_epi64(sumEven, _mm256_srli_epi64(productEven, 32));
         sumOdd = _mm256_add_epi64(sumOdd, _mm256_srli_epi64(productOdd, 32));
         const __m256i lowWords = _mm256_blend_epi32(productEven, _mm256_slli_epi64(productOdd, 32), 0xAA);
-        rejected = _mm256_or_si256(rejected,
-                                   _mm256_cmpgt_epi32(rejectBelow, _mm256_xor_si256(lowWords, signBit)));
+        rejected = _mm256_or_si256(rejected, _mm256_cmpgt_epi32(rejectBelow, _mm256_xor_si256(lowWords, signBit)));
         index = _mm256_add_epi32(index, eight);
     }
     alignas(32) std::uint64_t lanes[4];
@@ -168,7 +167,9 @@ void Randomize() {
     RandSeed(static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
 }
 
-std::int32_t RollDie() { return g_source ? g_source->nextFace() : drawFace(); }
+std::int32_t RollDie() {
+    return g_source ? g_source->nextFace() : drawFace();
+}
 
 std::int32_t RollDice(std::int32_t count) {
     if (count <= 0) {

@@ -1,9 +1,8 @@
 #include "Character.h"
 #include "ScriptedDice.h"
 
-#include <gtest/gtest.h>
-
 #include <array>
+#include <gtest/gtest.h>
 #include <vector>
 
 namespace {

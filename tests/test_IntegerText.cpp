@@ -1,9 +1,8 @@
 #include "Errors.h"
 #include "IntegerText.h"
 
-#include <gtest/gtest.h>
-
 #include <climits>
+#include <gtest/gtest.h>
 #include <optional>
 #include <string>
 
@@ -51,7 +50,11 @@ const ConversionCase kConversions[] = {
     {"plus then minus", "+-", std::nullopt},
     {"double sign", "--1", std::nullopt},
     {"digits then letters", "12abc", std::nullopt},
-    {"embedded NUL", std::string("1\0" "2", 3), std::nullopt},
+    {"embedded NUL",
+     std::string("1\0"
+                 "2",
+                 3),
+     std::nullopt},
 };
 
 TEST(IntegerConversion, FollowsTheRules) {
@@ -90,12 +93,8 @@ struct EntryCase {
 };
 
 const EntryCase kEntries[] = {
-    {"empty reads 0", "", 0},
-    {"blanks read 0", "  ", 0},
-    {"controls read 0", "\t\r\n", 0},
-    {"blank then digit", " 5", 5},
-    {"digit then blank", "5 ", 5},
-    {"control characters around", "\x01\t-3\x1f ", -3},
+    {"empty reads 0", "", 0},      {"blanks read 0", "  ", 0},    {"controls read 0", "\t\r\n", 0},
+    {"blank then digit", " 5", 5}, {"digit then blank", "5 ", 5}, {"control characters around", "\x01\t-3\x1f ", -3},
     {"hex", " $10 ", 16},
 };
 
@@ -114,7 +113,9 @@ TEST(ReadIntegerEntry, ErrorNamesTheTrimmedText) {
         EXPECT_STREQ(error.what(), "'-' is not a valid integer value");
     }
     // Characters above code 32 are not trimmed.
-    EXPECT_THROW(ReadIntegerEntry("\x7f" "1"), EConvertError);
+    EXPECT_THROW(ReadIntegerEntry("\x7f"
+                                  "1"),
+                 EConvertError);
 }
 
 } // namespace

@@ -89,12 +89,16 @@ void TestWindow::windowHasItsPagesAndControls() {
     QCOMPARE(pages->currentWidget()->objectName(), QStringLiteral("TabSheet5"));
 
     const char* const names[] = {
-        "Label1",  "Label2",  "Label16", "Label5",  "MaskEditA", "MaskEdit3", "MaskEditB", "MaskEdit4", "MaskEditC",
-        "MaskEdit6", "MaskEditD", "MaskEdit8", "Label3", "Label17", "Label4", "LblA", "LblB", "LblC", "LblD",
-        "BtnRoll", "BtnSR", "Label7", "Label8", "Label9", "Label10", "Label11", "Label12", "Label13", "Label14",
-        "Label15", "Label6", "Label18", "EdtStr", "EdtIQ", "EdtLck", "EdtCon", "EdtDex", "EdtChr", "EdtPwr",
-        "EdtSpd", "EdtGld", "EdtName", "BtnCreateChar", "BtnLoad", "BtnSave", "Label19", "Button1", "Memo1",
-        "Edit1", "SGrCombat", "BtnCombat", "EdtCombatTotal", "SGrCombat2", "EdtCombatTotal2", "BtnCombat2"};
+        "Label1",        "Label2",    "Label16",   "Label5",         "MaskEditA",  "MaskEdit3",
+        "MaskEditB",     "MaskEdit4", "MaskEditC", "MaskEdit6",      "MaskEditD",  "MaskEdit8",
+        "Label3",        "Label17",   "Label4",    "LblA",           "LblB",       "LblC",
+        "LblD",          "BtnRoll",   "BtnSR",     "Label7",         "Label8",     "Label9",
+        "Label10",       "Label11",   "Label12",   "Label13",        "Label14",    "Label15",
+        "Label6",        "Label18",   "EdtStr",    "EdtIQ",          "EdtLck",     "EdtCon",
+        "EdtDex",        "EdtChr",    "EdtPwr",    "EdtSpd",         "EdtGld",     "EdtName",
+        "BtnCreateChar", "BtnLoad",   "BtnSave",   "Label19",        "Button1",    "Memo1",
+        "Edit1",         "SGrCombat", "BtnCombat", "EdtCombatTotal", "SGrCombat2", "EdtCombatTotal2",
+        "BtnCombat2"};
     for (const char* name : names) {
         QVERIFY2(window.findChild<QWidget*>(QString::fromLatin1(name)), name);
     }
@@ -150,17 +154,26 @@ void TestWindow::errorBoxTitleAndText_data() {
     QTest::addColumn<QString>("input");
     QTest::addColumn<QString>("expected");
     QTest::addColumn<bool>("isTitle");
-    QTest::newRow("title: directory and extension dropped") << "/opt/game/Murkhollow.exe" << "Murkhollow" << true;
-    QTest::newRow("title: cut before the first dot") << "/x/My.Game.exe" << "My" << true;
-    QTest::newRow("title: rest in lower case, first kept") << "/x/mURKHOLLOW" << "murkhollow" << true;
+    QTest::newRow("title: directory and extension dropped") << "/opt/game/Murkhollow.exe"
+                                                            << "Murkhollow" << true;
+    QTest::newRow("title: cut before the first dot") << "/x/My.Game.exe"
+                                                     << "My" << true;
+    QTest::newRow("title: rest in lower case, first kept") << "/x/mURKHOLLOW"
+                                                           << "murkhollow" << true;
     QTest::newRow("text: letter gets a full stop") << "'abc' is not a valid integer value"
                                                    << "'abc' is not a valid integer value." << false;
-    QTest::newRow("text: digit gets a full stop") << "Unable to write to /x/1" << "Unable to write to /x/1." << false;
-    QTest::newRow("text: full stop kept single") << "Done." << "Done." << false;
-    QTest::newRow("text: bracket sorts before the stop") << "Failed (disk)" << "Failed (disk)" << false;
-    QTest::newRow("text: exclamation mark") << "Oops!" << "Oops!" << false;
-    QTest::newRow("text: slash sorts after the stop") << "/tmp/" << "/tmp/." << false;
-    QTest::newRow("text: empty") << "" << "" << false;
+    QTest::newRow("text: digit gets a full stop") << "Unable to write to /x/1"
+                                                  << "Unable to write to /x/1." << false;
+    QTest::newRow("text: full stop kept single") << "Done."
+                                                 << "Done." << false;
+    QTest::newRow("text: bracket sorts before the stop") << "Failed (disk)"
+                                                         << "Failed (disk)" << false;
+    QTest::newRow("text: exclamation mark") << "Oops!"
+                                            << "Oops!" << false;
+    QTest::newRow("text: slash sorts after the stop") << "/tmp/"
+                                                      << "/tmp/." << false;
+    QTest::newRow("text: empty") << ""
+                                 << "" << false;
 }
 
 void TestWindow::errorBoxTitleAndText() {
@@ -174,14 +187,30 @@ void TestWindow::maskedFieldsAcceptOnlyTheirCharacters_data() {
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("keys");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("count: two digits") << "MaskEditA" << "12" << "12";
-    QTest::newRow("count: third digit dropped") << "MaskEditB" << "123" << "12";
-    QTest::newRow("count: letters refused") << "MaskEditC" << "a5" << "5_";
-    QTest::newRow("count: minus refused") << "MaskEditD" << "-4" << "4_";
-    QTest::newRow("add of B: minus refused") << "MaskEdit4" << "-4" << "4_";
-    QTest::newRow("add of A: minus taken") << "MaskEdit3" << "-3" << "-3";
-    QTest::newRow("add of A: plus taken") << "MaskEdit3" << "+-" << "+-";
-    QTest::newRow("add of A: letters refused") << "MaskEdit3" << "x1" << "1_";
+    QTest::newRow("count: two digits") << "MaskEditA"
+                                       << "12"
+                                       << "12";
+    QTest::newRow("count: third digit dropped") << "MaskEditB"
+                                                << "123"
+                                                << "12";
+    QTest::newRow("count: letters refused") << "MaskEditC"
+                                            << "a5"
+                                            << "5_";
+    QTest::newRow("count: minus refused") << "MaskEditD"
+                                          << "-4"
+                                          << "4_";
+    QTest::newRow("add of B: minus refused") << "MaskEdit4"
+                                             << "-4"
+                                             << "4_";
+    QTest::newRow("add of A: minus taken") << "MaskEdit3"
+                                           << "-3"
+                                           << "-3";
+    QTest::newRow("add of A: plus taken") << "MaskEdit3"
+                                          << "+-"
+                                          << "+-";
+    QTest::newRow("add of A: letters refused") << "MaskEdit3"
+                                               << "x1"
+                                               << "1_";
 }
 
 void TestWindow::maskedFieldsAcceptOnlyTheirCharacters() {

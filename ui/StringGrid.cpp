@@ -90,9 +90,7 @@ public:
     int fixedRows() const { return m_fixedRows; }
 
 private:
-    static quint64 key(int col, int row) {
-        return (quint64(quint32(col)) << 32) | quint32(row);
-    }
+    static quint64 key(int col, int row) { return (quint64(quint32(col)) << 32) | quint32(row); }
 
     int m_cols = 5;
     int m_rows = 5;
@@ -120,7 +118,9 @@ StringGrid::StringGrid(QWidget* parent) : QTableView(parent), m_model(new String
 
 StringGrid::~StringGrid() = default;
 
-int StringGrid::ColCount() const { return m_model->columnCount(); }
+int StringGrid::ColCount() const {
+    return m_model->columnCount();
+}
 
 bool StringGrid::setColCount(int count) {
     if (count > kMaxColCount) {
@@ -130,18 +130,34 @@ bool StringGrid::setColCount(int count) {
     return true;
 }
 
-int StringGrid::RowCount() const { return m_model->rowCount(); }
+int StringGrid::RowCount() const {
+    return m_model->rowCount();
+}
 
-void StringGrid::setRowCount(int count) { m_model->setRowCountTo(count < 1 ? 1 : count); }
+void StringGrid::setRowCount(int count) {
+    m_model->setRowCountTo(count < 1 ? 1 : count);
+}
 
-int StringGrid::FixedCols() const { return m_model->fixedCols(); }
+int StringGrid::FixedCols() const {
+    return m_model->fixedCols();
+}
 
-int StringGrid::FixedRows() const { return m_model->fixedRows(); }
+int StringGrid::FixedRows() const {
+    return m_model->fixedRows();
+}
 
-QString StringGrid::Cells(int col, int row) const { return m_model->text(col, row); }
+QString StringGrid::Cells(int col, int row) const {
+    return m_model->text(col, row);
+}
 
-void StringGrid::setCells(int col, int row, const QString& text) { m_model->setText(col, row, text); }
+void StringGrid::setCells(int col, int row, const QString& text) {
+    m_model->setText(col, row, text);
+}
 
-int StringGrid::ColWidths(int col) const { return columnWidth(col); }
+int StringGrid::ColWidths(int col) const {
+    return columnWidth(col);
+}
 
-void StringGrid::setColWidths(int col, int width) { setColumnWidth(col, width); }
+void StringGrid::setColWidths(int col, int width) {
+    setColumnWidth(col, width);
+}

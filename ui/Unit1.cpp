@@ -14,12 +14,18 @@ std::unique_ptr<TCharacter> CurrentCharacter;
 
 namespace {
 
-QString toText(std::int32_t value) { return QString::fromStdString(IntToStr(value)); }
+QString toText(std::int32_t value) {
+    return QString::fromStdString(IntToStr(value));
+}
 
-std::int32_t readEntry(const QString& text) { return ReadIntegerEntry(text.toStdString()); }
+std::int32_t readEntry(const QString& text) {
+    return ReadIntegerEntry(text.toStdString());
+}
 
 // A masked field reads its empty positions as spaces; on screen they show the blank marker "_".
-QString maskedText(const QLineEdit* field) { return field->displayText().replace(QLatin1Char('_'), QLatin1Char(' ')); }
+QString maskedText(const QLineEdit* field) {
+    return field->displayText().replace(QLatin1Char('_'), QLatin1Char(' '));
+}
 
 // Runs one handler to its end. An error raised in it ends the handler and is shown in the error box;
 // nothing is allowed to escape into Qt's event loop.
@@ -33,8 +39,8 @@ template <typename Handler> void runHandler(Handler&& handler) {
     }
 }
 
-const char* const kBattleCaptions[] = {"Personal adds : ", "Weapon dice : ", "Weapon adds : ", "Weapon mult.  : ",
-                                       "Combat total : "};
+const char* const kBattleCaptions[] = {
+    "Personal adds : ", "Weapon dice : ", "Weapon adds : ", "Weapon mult.  : ", "Combat total : "};
 
 void prepareBattleGrid(StringGrid* grid) {
     grid->setColWidths(0, 100);
@@ -96,7 +102,9 @@ TForm1::~TForm1() {
 }
 
 void TForm1::connectHandlers() {
-    const auto guarded = [this](void (TForm1::*handler)()) { return [this, handler] { runHandler([&] { (this->*handler)(); }); }; };
+    const auto guarded = [this](void (TForm1::*handler)()) {
+        return [this, handler] { runHandler([&] { (this->*handler)(); }); };
+    };
     connect(ui->BtnRoll, &QPushButton::clicked, this, guarded(&TForm1::BtnRollClick));
     connect(ui->BtnSR, &QPushButton::clicked, this, guarded(&TForm1::BtnSRClick));
     connect(ui->Button1, &QPushButton::clicked, this, guarded(&TForm1::Button1Click));
@@ -130,7 +138,9 @@ void TForm1::BtnRollClick() {
     }
 }
 
-void TForm1::BtnSRClick() { ui->Label7->setText(toText(RollSR())); }
+void TForm1::BtnSRClick() {
+    ui->Label7->setText(toText(RollSR()));
+}
 
 void TForm1::Button1Click() {
     QPlainTextEdit* const memo = ui->Memo1;
@@ -150,9 +160,13 @@ void TForm1::Button1Click() {
     }
 }
 
-void TForm1::BtnCombatClick() { rollBattle(ui->SGrCombat, ui->EdtCombatTotal); }
+void TForm1::BtnCombatClick() {
+    rollBattle(ui->SGrCombat, ui->EdtCombatTotal);
+}
 
-void TForm1::BtnCombat2Click() { rollBattle(ui->SGrCombat2, ui->EdtCombatTotal2); }
+void TForm1::BtnCombat2Click() {
+    rollBattle(ui->SGrCombat2, ui->EdtCombatTotal2);
+}
 
 void TForm1::Edit1Change() {
     // The column-count field is the one place where errors are dropped without a word: a half-typed count
