@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <initializer_list>
+#include <utility>
 #include <vector>
 
 // While alive, RollDie and RollDice take their faces from this script instead of the generator, in order.
@@ -11,7 +12,9 @@
 // it with the script's length sees both too few and too many draws.
 class ScriptedDice : public DieSource {
 public:
-    ScriptedDice(std::initializer_list<std::int32_t> faces) : m_faces(faces), m_previous(installDieSource(this)) {}
+    ScriptedDice(std::initializer_list<std::int32_t> faces) : ScriptedDice(std::vector<std::int32_t>(faces)) {}
+    explicit ScriptedDice(std::vector<std::int32_t> faces)
+        : m_faces(std::move(faces)), m_previous(installDieSource(this)) {}
     ~ScriptedDice() override { installDieSource(m_previous); }
     ScriptedDice(const ScriptedDice&) = delete;
     ScriptedDice& operator=(const ScriptedDice&) = delete;

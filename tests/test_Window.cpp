@@ -1,6 +1,7 @@
 #include "ErrorBox.h"
 #include "ScriptedDice.h"
 #include "Unit1.h"
+#include "WindowTestSupport.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -13,50 +14,6 @@
 #include <QTest>
 #include <QTimer>
 
-namespace {
-
-template <typename T> T* control(QWidget* window, const char* name) {
-    T* found = window->findChild<T*>(QString::fromLatin1(name));
-    if (!found) {
-        qFatal("control %s is missing or of the wrong kind", name);
-    }
-    return found;
-}
-
-// What a modal error box showed; filled by a timer while the box runs its own event loop.
-struct SeenBox {
-    bool shown = false;
-    QString title;
-    QString text;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    int buttons = 0;
-};
-
-// Arranges for the next modal box to be read and closed with its OK button.
-void closeNextBox(SeenBox& seen) {
-    QTimer::singleShot(0, [&seen] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box) {
-            return;
-        }
-        seen.shown = true;
-        seen.title = box->windowTitle();
-        seen.text = box->text();
-        seen.icon = box->icon();
-        seen.buttons = box->buttons().size();
-        QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
-    });
-}
-
-void typeInto(QLineEdit* field, const QString& keys) {
-    field->setFocus();
-    field->selectAll();
-    QTest::keyClick(field, Qt::Key_Backspace);
-    QTest::keyClick(field, Qt::Key_Home);
-    QTest::keyClicks(field, keys);
-}
-
-} // namespace
 
 class TestWindow : public QObject {
     Q_OBJECT

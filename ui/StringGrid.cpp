@@ -126,7 +126,11 @@ bool StringGrid::setColCount(int count) {
     if (count > kMaxColCount) {
         return false;
     }
+    const bool wasFixed = FixedCols() > 0;
     m_model->setColumnCount(count < 1 ? 1 : count);
+    if (wasFixed && FixedCols() == 0) {
+        setColumnWidth(0, kDefaultColWidth);
+    }
     return true;
 }
 

@@ -1,0 +1,268 @@
+#include "ScriptedDice.h"
+#include "StringGrid.h"
+#include "Unit1.h"
+#include "WindowTestSupport.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+struct Party {
+    StringGrid* grid;
+    QPushButton* roll;
+    QLineEdit* total;
+};
+
+Party firstParty(QWidget* window) {
+    return {control<StringGrid>(window, "SGrCombat"), control<QPushButton>(window, "BtnCombat"),
+            control<QLineEdit>(window, "EdtCombatTotal")};
+}
+
+Party secondParty(QWidget* window) {
+    return {control<StringGrid>(window, "SGrCombat2"), control<QPushButton>(window, "BtnCombat2"),
+            control<QLineEdit>(window, "EdtCombatTotal2")};
+}
+
+QStringList row5(const StringGrid* grid) {
+    QStringList texts;
+    for (int col = 1; col < grid->ColCount(); ++col) {
+        texts << grid->Cells(col, 5);
+    }
+    return texts;
+}
+
+using Column = QStringList; // rows 1 to 4: personal adds, weapon dice, weapon adds, multiplier
+
+} // namespace
+
+class TestBattle : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void startsPrepared();
+    void rollTotalsEveryColumn_data();
+    void rollTotalsEveryColumn();
+    void rollWithRandomDiceStaysInRange();
+    void badCellStopsTheRoll();
+    void columnCountFollowsEdit1();
+    void typingTwelvePassesThroughOneColumn();
+    void partiesAreIndependent();
+
+private:
+    std::unique_ptr<TForm1> m_window;
+};
+
+void TestBattle::init() {
+    m_window = std::make_unique<TForm1>();
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+}
+
+void TestBattle::cleanup() { m_window.reset(); }
+
+void TestBattle::startsPrepared() {
+    QCOMPARE(control<QLineEdit>(m_window.get(), "Edit1")->text(), QStringLiteral("5"));
+    const QStringList captions{"Personal adds : ", "Weapon dice : ", "Weapon adds : ", "Weapon mult.  : ",
+                               "Combat total : "};
+    for (const Party& party : {firstParty(m_window.get()), secondParty(m_window.get())}) {
+        QCOMPARE(party.grid->ColCount(), 8);
+        QCOMPARE(party.grid->RowCount(), 6);
+        QCOMPARE(party.grid->FixedCols(), 1);
+        QCOMPARE(party.grid->FixedRows(), 1);
+        QCOMPARE(party.grid->ColWidths(0), 100);
+        QCOMPARE(party.grid->ColWidths(1), 64);
+        QCOMPARE(party.grid->Cells(0, 0), QString());
+        for (int row = 1; row <= 5; ++row) {
+            QCOMPARE(party.grid->Cells(0, row), captions[row - 1]);
+        }
+    }
+    QCOMPARE(firstParty(m_window.get()).total->text(), QString());
+    QCOMPARE(secondParty(m_window.get()).total->text(), QStringLiteral("EdtCombatTotal2"));
+}
+
+void TestBattle::rollTotalsEveryColumn_data() {
+    QTest::addColumn<QList<QStringList>>("columns");
+    QTest::addColumn<QList<int>>("dice");
+    QTest::addColumn<QStringList>("totals");
+    QTest::addColumn<QString>("grandTotal");
+
+    const QStringList zeros(7, QStringLiteral("0"));
+    QTest::newRow("empty grid gives zeros") << QList<QStringList>{} << QList<int>{} << zeros << "0";
+    QTest::newRow("adds, dice and multiplier")
+        << QList<QStringList>{{"10", "3", "2", "1"}} << QList<int>{1, 2, 3} << (QStringList{"18"} + zeros.mid(1))
+        << "18";
+    QTest::newRow("blank multiplier still draws the dice")
+        << QList<QStringList>{{"10", "3", "2", ""}} << QList<int>{6, 6, 6} << (QStringList{"10"} + zeros.mid(1))
+        << "10";
+    QTest::newRow("multiplier two, second column")
+        << QList<QStringList>{{"", "", "", ""}, {"1", "2", "0", "2"}} << QList<int>{4, 5}
+        << (QStringList{"0", "19"} + zeros.mid(2)) << "19";
+    QTest::newRow("negative numbers everywhere")
+        << QList<QStringList>{{"-3", "-3", "-3", "-3"}} << QList<int>{} << (QStringList{"6"} + zeros.mid(1)) << "6";
+    QTest::newRow("hex and blanks in cells")
+        << QList<QStringList>{{" $A ", "1", "", "1"}} << QList<int>{5} << (QStringList{"15"} + zeros.mid(1)) << "15";
+    QTest::newRow("column total wraps around")
+        << QList<QStringList>{{"2147483647", "", "1", "1"}} << QList<int>{}
+        << (QStringList{"-2147483648"} + zeros.mid(1)) << "-2147483648";
+    QTest::newRow("grand total wraps around")
+        << QList<QStringList>{{"2147483647"}, {"2147483647"}, {"2"}} << QList<int>{}
+        << (QStringList{"2147483647", "2147483647", "2"} + zeros.mid(3)) << "0";
+    QTest::newRow("product wraps around")
+        << QList<QStringList>{{"", "", "65536", "65536"}} << QList<int>{} << (QStringList{"0"} + zeros.mid(1)) << "0";
+}
+
+void TestBattle::rollTotalsEveryColumn() {
+    QFETCH(QList<QStringList>, columns);
+    QFETCH(QList<int>, dice);
+    QFETCH(QStringList, totals);
+    QFETCH(QString, grandTotal);
+    const Party party = firstParty(m_window.get());
+    for (int col = 0; col < columns.size(); ++col) {
+        for (int row = 0; row < columns[col].size(); ++row) {
+            typeIntoCell(party.grid, col + 1, row + 1, columns[col][row]);
+            QCOMPARE(party.grid->Cells(col + 1, row + 1), columns[col][row]);
+        }
+    }
+    // A number typed into the total row does not count: the roll overwrites it.
+    typeIntoCell(party.grid, 7, 5, QStringLiteral("99"));
+
+    ScriptedDice script(std::vector<std::int32_t>(dice.begin(), dice.end()));
+    QTest::mouseClick(party.roll, Qt::LeftButton);
+    QCOMPARE(script.drawn(), script.scripted());
+    QCOMPARE(row5(party.grid), totals);
+    QCOMPARE(party.total->text(), grandTotal);
+}
+
+void TestBattle::rollWithRandomDiceStaysInRange() {
+    const Party party = firstParty(m_window.get());
+    const QStringList column{"10", "3", "2", "1"};
+    for (int row = 0; row < 4; ++row) {
+        typeIntoCell(party.grid, 1, row + 1, column[row]);
+    }
+    RandSeed(2026);
+    for (int i = 0; i < 200; ++i) {
+        QTest::mouseClick(party.roll, Qt::LeftButton);
+        const int total = party.grid->Cells(1, 5).toInt();
+        QVERIFY2(total >= 15 && total <= 30, qPrintable(party.grid->Cells(1, 5)));
+        QCOMPARE(party.total->text(), party.grid->Cells(1, 5));
+    }
+}
+
+void TestBattle::badCellStopsTheRoll() {
+    const Party party = firstParty(m_window.get());
+    for (int col = 1; col <= 4; ++col) {
+        typeIntoCell(party.grid, col, 1, QString::number(col));
+    }
+    {
+        ScriptedDice script{};
+        QTest::mouseClick(party.roll, Qt::LeftButton);
+    }
+    QCOMPARE(row5(party.grid), (QStringList{"1", "2", "3", "4", "0", "0", "0"}));
+    QCOMPARE(party.total->text(), QStringLiteral("10"));
+
+    typeIntoCell(party.grid, 1, 1, QStringLiteral("5"));
+    typeIntoCell(party.grid, 2, 1, QStringLiteral("6"));
+    typeIntoCell(party.grid, 3, 2, QStringLiteral(" abc "));
+    typeIntoCell(party.grid, 4, 1, QStringLiteral("7"));
+    ScriptedDice script{};
+    SeenBox seen;
+    closeNextBox(seen);
+    QTest::mouseClick(party.roll, Qt::LeftButton);
+    QVERIFY(seen.shown);
+    QCOMPARE(seen.text, QStringLiteral("'abc' is not a valid integer value."));
+    QCOMPARE(seen.icon, QMessageBox::Critical);
+    QCOMPARE(row5(party.grid), (QStringList{"5", "6", "3", "4", "0", "0", "0"}));
+    QCOMPARE(party.total->text(), QStringLiteral("10"));
+    QVERIFY(m_window->isEnabled());
+}
+
+void TestBattle::columnCountFollowsEdit1() {
+    auto* edit1 = control<QLineEdit>(m_window.get(), "Edit1");
+    const Party first = firstParty(m_window.get());
+    const Party second = secondParty(m_window.get());
+    typeIntoCell(first.grid, 5, 1, QStringLiteral("12"));
+    typeIntoCell(second.grid, 7, 3, QStringLiteral("-4"));
+
+    typeInto(edit1, QStringLiteral("3"));
+    QCOMPARE(first.grid->ColCount(), 3);
+    QCOMPARE(second.grid->ColCount(), 3);
+
+    // Cleared, or a letter: the grids keep their count and nothing is shown.
+    typeInto(edit1, QString());
+    QCOMPARE(first.grid->ColCount(), 3);
+    typeInto(edit1, QStringLiteral("x"));
+    QCOMPARE(first.grid->ColCount(), 3);
+    QCOMPARE(second.grid->ColCount(), 3);
+    typeInto(edit1, QStringLiteral(" 4"));
+    QCOMPARE(first.grid->ColCount(), 4);
+    typeInto(edit1, QStringLiteral("4 "));
+    QCOMPARE(first.grid->ColCount(), 4);
+    // A count above what the grids hold is refused as quietly; pasted, so that no smaller count passes by.
+    QGuiApplication::clipboard()->setText(QString::number(StringGrid::kMaxColCount + 1));
+    edit1->selectAll();
+    QTest::keyClick(edit1, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(edit1->text(), QString::number(StringGrid::kMaxColCount + 1));
+    QCOMPARE(first.grid->ColCount(), 4);
+    QCOMPARE(second.grid->ColCount(), 4);
+
+    typeInto(edit1, QStringLiteral("8"));
+    QCOMPARE(first.grid->ColCount(), 8);
+    QCOMPARE(first.grid->Cells(5, 1), QStringLiteral("12"));
+    QCOMPARE(second.grid->Cells(7, 3), QStringLiteral("-4"));
+    QCOMPARE(first.grid->Cells(6, 1), QString());
+
+    typeInto(edit1, QStringLiteral("0"));
+    QCOMPARE(first.grid->ColCount(), 1);
+    QCOMPARE(second.grid->ColCount(), 1);
+    ScriptedDice script{};
+    QTest::mouseClick(first.roll, Qt::LeftButton);
+    QCOMPARE(first.total->text(), QStringLiteral("0"));
+    QCOMPARE(first.grid->Cells(0, 5), QStringLiteral("Combat total : "));
+}
+
+void TestBattle::typingTwelvePassesThroughOneColumn() {
+    auto* edit1 = control<QLineEdit>(m_window.get(), "Edit1");
+    const Party party = firstParty(m_window.get());
+    edit1->setFocus();
+    edit1->selectAll();
+    QTest::keyClick(edit1, Qt::Key_Backspace);
+    QTest::keyClick(edit1, Qt::Key_1);
+    QCOMPARE(party.grid->ColCount(), 1);
+    QTest::keyClick(edit1, Qt::Key_2);
+    QCOMPARE(party.grid->ColCount(), 12);
+    QCOMPARE(party.grid->FixedCols(), 0);
+    QCOMPARE(party.grid->ColWidths(0), 64);
+    QCOMPARE(party.grid->ColWidths(11), 64);
+    QCOMPARE(party.grid->Cells(0, 2), QStringLiteral("Weapon dice : "));
+
+    typeIntoCell(party.grid, 0, 2, QStringLiteral("Dice"));
+    QCOMPARE(party.grid->Cells(0, 2), QStringLiteral("Dice"));
+    // Column 0 is no longer fixed, but a roll still starts at column 1.
+    ScriptedDice script{};
+    QTest::mouseClick(party.roll, Qt::LeftButton);
+    QCOMPARE(party.grid->Cells(0, 5), QStringLiteral("Combat total : "));
+    QCOMPARE(row5(party.grid), QStringList(11, QStringLiteral("0")));
+}
+
+void TestBattle::partiesAreIndependent() {
+    const Party first = firstParty(m_window.get());
+    const Party second = secondParty(m_window.get());
+    typeIntoCell(first.grid, 1, 1, QStringLiteral("3"));
+    typeIntoCell(second.grid, 1, 1, QStringLiteral("4"));
+    ScriptedDice script{};
+    QTest::mouseClick(first.roll, Qt::LeftButton);
+    QCOMPARE(first.total->text(), QStringLiteral("3"));
+    QCOMPARE(second.total->text(), QStringLiteral("EdtCombatTotal2"));
+    QCOMPARE(second.grid->Cells(1, 5), QString());
+    QTest::mouseClick(second.roll, Qt::LeftButton);
+    QCOMPARE(second.total->text(), QStringLiteral("4"));
+    QCOMPARE(first.total->text(), QStringLiteral("3"));
+}
+
+QTEST_MAIN(TestBattle)
+#include "test_Battle.moc"
