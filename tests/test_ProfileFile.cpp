@@ -1,0 +1,196 @@
+#include "ProfileFile.h"
+#include "TempDirectory.h"
+
+#include <gtest/gtest.h>
+#include <optional>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr const char* kNone = "<none>";
+
+struct ReadCase {
+    const char* name;
+    std::string text;
+    std::string expected; // kNone: the default comes back
+};
+
+const ReadCase kReads[] = {
+    {"CR LF", "[ATTR]\r\nSTR=5\r\n", "5"},
+    {"LF without final line end", "[ATTR]\nSTR=5", "5"},
+    {"blanks around key, = and value", "[ATTR]\n \tSTR \t=\t 5 7 \t\n", "5 7"},
+    {"blanks before CR LF", "[ATTR]\r\nSTR=5 \t\r\n", "5"},
+    {"case of names ignored", "[aTtR]\nsTr=5\n", "5"},
+    {"blanks inside brackets", "  [ \tATTR ]\nSTR=5\n", "5"},
+    {"text after ] ignored", "[ATTR] ; main\nSTR=5\n", "5"},
+    {"comment lines skipped", "[ATTR]\n;STR=1\n \t; STR=2\nSTR=3\n", "3"},
+    {"line without = skipped", "[ATTR]\nSTR\nSTR=4\n", "4"},
+    {"value holds =", "[ATTR]\nSTR=a=b\n", "a=b"},
+    {"empty value is not the default", "[ATTR]\nSTR=\n", ""},
+    {"blanks-only value is empty", "[ATTR]\nSTR= \t \n", ""},
+    {"first entry with the key wins", "[ATTR]\nSTR=1\nstr=2\n", "1"},
+    {"byte order mark skipped", "\xEF\xBB\xBF[ATTR]\r\nSTR=5", "5"},
+    {"key of another section", "[OTHER]\nSTR=1\n[ATTR]\nIQ=2\n", kNone},
+    {"key before any section", "STR=1\n[ATTR]\nIQ=2\n", kNone},
+    {"section ends at the next one", "[ATTR]\n[NEXT]\nSTR=1\n", kNone},
+    {"only the first section with the name", "[ATTR]\nIQ=1\n[ATTR]\nSTR=2\n", kNone},
+    {"longer key does not match", "[ATTR]\nSTRX=1\nST=2\n", kNone},
+    {"longer section does not match", "[ATTRS]\nSTR=1\n", kNone},
+    {"section missing", "; nothing here\n", kNone},
+    {"empty text", "", kNone},
+};
+
+TEST(ProfileRead, FindsTheValue) {
+    for (const auto& c : kReads) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(profileString(c.text, "ATTR", "STR", kNone), c.expected);
+    }
+}
+
+TEST(ProfileRead, LongValuesAreCut) {
+    for (std::size_t length : {kProfileValueMax - 1, kProfileValueMax, kProfileValueMax + 1, std::size_t{100000}}) {
+        SCOPED_TRACE(length);
+        std::string value(length, '7');
+        value.front() = 'a';
+        // Trailing blanks go before the value is cut.
+        const std::string text = "[ATTR]\r\nSTR=" + value + "   \r\n";
+        EXPECT_EQ(profileString(text, "ATTR", "STR", ""), value.substr(0, kProfileValueMax));
+    }
+}
+
+struct UpdateCase {
+    const char* name;
+    std::string text;
+    std::string expected;
+};
+
+// Every case sets STR=12 and IQ=-3 in ATTR.
+const UpdateCase kUpdates[] = {
+    {"empty text gets a CR LF section", "", "[ATTR]\r\nSTR=12\r\nIQ=-3\r\n"},
+    {"section added after the others, LF kept", "[X]\nA=1\n", "[X]\nA=1\n[ATTR]\nSTR=12\nIQ=-3\n"},
+    {"section added after a last line without line end", "[X]\r\nA=1", "[X]\r\nA=1\r\n[ATTR]\r\nSTR=12\r\nIQ=-3\r\n"},
+    {"single line without line end means CR LF", "; note", "; note\r\n[ATTR]\r\nSTR=12\r\nIQ=-3\r\n"},
+    {"values replaced in place, spelling and blanks kept", "[attr]\r\n  str =\t5 \r\niq=9\r\n",
+     "[attr]\r\n  str =\t12 \r\niq=-3\r\n"},
+    {"empty values filled after the blanks", "[ATTR]\nSTR=\nIQ = \n", "[ATTR]\nSTR=12\nIQ = -3\n"},
+    {"missing key goes after the last entry", "[ATTR]\nSTR=1\nX=2\n; tail\n\n[NEXT]\nIQ=7\n",
+     "[ATTR]\nSTR=12\nX=2\nIQ=-3\n; tail\n\n[NEXT]\nIQ=7\n"},
+    {"section without entries fills from its header", "[ATTR]\n; nothing\n[NEXT]\n",
+     "[ATTR]\nSTR=12\nIQ=-3\n; nothing\n[NEXT]\n"},
+    {"header is the last line, without line end", "[X]\n[ATTR]", "[X]\n[ATTR]\nSTR=12\nIQ=-3\n"},
+    {"last entry without line end", "[ATTR]\r\nSTR=1", "[ATTR]\r\nSTR=12\r\nIQ=-3\r\n"},
+    {"nothing added, missing final line end stays missing", "[ATTR]\nIQ=0\nSTR=1", "[ATTR]\nIQ=-3\nSTR=12"},
+    {"only the first of two keys and of two sections", "[ATTR]\nSTR=1\nSTR=2\n[ATTR]\nIQ=3\n",
+     "[ATTR]\nSTR=12\nSTR=2\nIQ=-3\n[ATTR]\nIQ=3\n"},
+    {"comments and other sections untouched", "; STR=1\n[OTHER]\nSTR=1\n[ATTR]\n;IQ=1\nIQ=2\n",
+     "; STR=1\n[OTHER]\nSTR=1\n[ATTR]\n;IQ=1\nIQ=-3\nSTR=12\n"},
+    {"added lines end as the first line does", "[ATTR]\nSTR=1\r\n", "[ATTR]\nSTR=12\r\nIQ=-3\n"},
+    {"byte order mark kept", "\xEF\xBB\xBF[ATTR]\r\nSTR=1\r\n", "\xEF\xBB\xBF[ATTR]\r\nSTR=12\r\nIQ=-3\r\n"},
+};
+
+TEST(ProfileUpdate, ChangesOnlyTheEntries) {
+    const std::vector<ProfileEntry> entries{{"STR", "12"}, {"IQ", "-3"}};
+    for (const auto& c : kUpdates) {
+        SCOPED_TRACE(c.name);
+        const std::string updated = updatedProfileText(c.text, "ATTR", entries);
+        EXPECT_EQ(updated, c.expected);
+        for (const auto& entry : entries) {
+            EXPECT_EQ(profileString(updated, "ATTR", entry.key, kNone), entry.value);
+        }
+    }
+}
+
+TEST(ProfileUpdate, WhatCanBeWritten) {
+    struct NameCase {
+        const char* text;
+        bool valid;
+    };
+    for (const auto& c : std::vector<NameCase>{{"STR", true},
+                                               {"two words", true},
+                                               {"", false},
+                                               {" STR", false},
+                                               {"STR\t", false},
+                                               {"A=B", false},
+                                               {"A]", false},
+                                               {"[A", false},
+                                               {";A", false},
+                                               {"A\nB", false},
+                                               {"A\rB", false}}) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(isValidProfileName(c.text), c.valid);
+    }
+    EXPECT_TRUE(isValidProfileValue(""));
+    EXPECT_TRUE(isValidProfileValue("a = b ; [c]"));
+    EXPECT_FALSE(isValidProfileValue(" 1"));
+    EXPECT_FALSE(isValidProfileValue("1\t"));
+    EXPECT_FALSE(isValidProfileValue("1\r\n"));
+}
+
+TEST(ProfileFile, ReadsOnlyRegularFiles) {
+    TempDirectory dir;
+    const std::string bytes = std::string("[ATTR]\r\nSTR=1\0\r\n", 16);
+    writeBytes(dir / "plain.ini", bytes);
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+    EXPECT_EQ(readProfileText(dir / "plain.ini"), bytes);
+    EXPECT_EQ(readProfileText(dir / "missing.ini"), std::nullopt);
+    EXPECT_EQ(readProfileText(dir.path()), std::nullopt);
+    EXPECT_EQ(readProfileText(dir / "pipe"), std::nullopt);
+    EXPECT_EQ(readProfileText(""), std::nullopt);
+    EXPECT_EQ(readProfileString(dir / "plain.ini", "attr", "str", kNone), std::string("1\0", 2));
+    EXPECT_EQ(readProfileString(dir / "missing.ini", "ATTR", "STR", kNone), kNone);
+}
+
+TEST(ProfileFile, NewFileFollowsTheUmaskAndReplacingKeepsTheMode) {
+    TempDirectory dir;
+    const std::string path = dir / "new.ini";
+    const mode_t mask = ::umask(022);
+    const std::vector<ProfileEntry> first{{"A", "1"}};
+    const bool created = writeProfileStrings(path, "S", first);
+    ::umask(mask);
+    ASSERT_TRUE(created);
+    EXPECT_EQ(readBytes(path), "[S]\r\nA=1\r\n");
+    EXPECT_EQ(permissionBits(path), 0644u);
+
+    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+    const std::vector<ProfileEntry> second{{"a", "2"}, {"B", "3"}};
+    ASSERT_TRUE(writeProfileStrings(path, "s", second));
+    EXPECT_EQ(readBytes(path), "[S]\r\nA=2\r\nB=3\r\n");
+    EXPECT_EQ(permissionBits(path), 0640u);
+    EXPECT_EQ(snapshot(dir.path()).size(), 1u);
+}
+
+TEST(ProfileFile, WritesThroughASymbolicLink) {
+    TempDirectory dir;
+    ASSERT_EQ(::mkdir((dir / "real").c_str(), 0700), 0);
+    writeBytes(dir / "real/target.ini", "[S]\nA=1\n");
+    ASSERT_EQ(::symlink("real/target.ini", (dir / "link.ini").c_str()), 0);
+    const std::vector<ProfileEntry> entries{{"A", "2"}};
+    ASSERT_TRUE(writeProfileStrings(dir / "link.ini", "S", entries));
+    EXPECT_EQ(readBytes(dir / "real/target.ini"), "[S]\nA=2\n");
+    EXPECT_EQ(std::filesystem::read_symlink(dir / "link.ini"), "real/target.ini");
+
+    // A link to nowhere is not turned into a file.
+    ASSERT_EQ(::symlink("real/absent.ini", (dir / "dangling.ini").c_str()), 0);
+    const auto before = snapshot(dir.path());
+    EXPECT_FALSE(writeProfileStrings(dir / "dangling.ini", "S", entries));
+    EXPECT_EQ(snapshot(dir.path()), before);
+}
+
+TEST(ProfileFile, RefusesWhatWouldNotReadBack) {
+    TempDirectory dir;
+    const std::string path = dir / "file.ini";
+    const std::vector<std::vector<ProfileEntry>> refused{
+        {{"A", "1\r\n[B]"}}, {{"A=", "1"}}, {{"", "1"}}, {{"A", "1"}, {"a", "2"}}};
+    for (const auto& entries : refused) {
+        EXPECT_FALSE(writeProfileStrings(path, "S", entries));
+    }
+    const std::vector<ProfileEntry> fine{{"A", "1"}};
+    EXPECT_FALSE(writeProfileStrings(path, "S]", fine));
+    EXPECT_FALSE(writeProfileStrings(path + std::string("\0x", 2), "S", fine));
+    EXPECT_TRUE(snapshot(dir.path()).empty());
+}
+
+} // namespace
