@@ -10,7 +10,6 @@
 #include <QTest>
 #include <QTimer>
 
-
 template <typename T> inline T* control(QWidget* window, const char* name) {
     T* found = window->findChild<T*>(QString::fromLatin1(name));
     if (!found) {
@@ -51,7 +50,6 @@ inline void typeInto(QLineEdit* field, const QString& keys) {
     QTest::keyClick(field, Qt::Key_Home);
     QTest::keyClicks(field, keys);
 }
-
 
 // Clicks the cell as a user would and types text into it, then Enter. The first key opens the cell's editor;
 // the rest go to whatever has the focus then, as real key presses do. Text typed into a fixed cell goes nowhere.

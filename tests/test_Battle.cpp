@@ -63,12 +63,14 @@ void TestBattle::init() {
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
 }
 
-void TestBattle::cleanup() { m_window.reset(); }
+void TestBattle::cleanup() {
+    m_window.reset();
+}
 
 void TestBattle::startsPrepared() {
     QCOMPARE(control<QLineEdit>(m_window.get(), "Edit1")->text(), QStringLiteral("5"));
-    const QStringList captions{"Personal adds : ", "Weapon dice : ", "Weapon adds : ", "Weapon mult.  : ",
-                               "Combat total : "};
+    const QStringList captions{
+        "Personal adds : ", "Weapon dice : ", "Weapon adds : ", "Weapon mult.  : ", "Combat total : "};
     for (const Party& party : {firstParty(m_window.get()), secondParty(m_window.get())}) {
         QCOMPARE(party.grid->ColCount(), 8);
         QCOMPARE(party.grid->RowCount(), 6);
@@ -93,9 +95,8 @@ void TestBattle::rollTotalsEveryColumn_data() {
 
     const QStringList zeros(7, QStringLiteral("0"));
     QTest::newRow("empty grid gives zeros") << QList<QStringList>{} << QList<int>{} << zeros << "0";
-    QTest::newRow("adds, dice and multiplier")
-        << QList<QStringList>{{"10", "3", "2", "1"}} << QList<int>{1, 2, 3} << (QStringList{"18"} + zeros.mid(1))
-        << "18";
+    QTest::newRow("adds, dice and multiplier") << QList<QStringList>{{"10", "3", "2", "1"}} << QList<int>{1, 2, 3}
+                                               << (QStringList{"18"} + zeros.mid(1)) << "18";
     QTest::newRow("blank multiplier still draws the dice")
         << QList<QStringList>{{"10", "3", "2", ""}} << QList<int>{6, 6, 6} << (QStringList{"10"} + zeros.mid(1))
         << "10";
@@ -106,9 +107,8 @@ void TestBattle::rollTotalsEveryColumn_data() {
         << QList<QStringList>{{"-3", "-3", "-3", "-3"}} << QList<int>{} << (QStringList{"6"} + zeros.mid(1)) << "6";
     QTest::newRow("hex and blanks in cells")
         << QList<QStringList>{{" $A ", "1", "", "1"}} << QList<int>{5} << (QStringList{"15"} + zeros.mid(1)) << "15";
-    QTest::newRow("column total wraps around")
-        << QList<QStringList>{{"2147483647", "", "1", "1"}} << QList<int>{}
-        << (QStringList{"-2147483648"} + zeros.mid(1)) << "-2147483648";
+    QTest::newRow("column total wraps around") << QList<QStringList>{{"2147483647", "", "1", "1"}} << QList<int>{}
+                                               << (QStringList{"-2147483648"} + zeros.mid(1)) << "-2147483648";
     QTest::newRow("grand total wraps around")
         << QList<QStringList>{{"2147483647"}, {"2147483647"}, {"2"}} << QList<int>{}
         << (QStringList{"2147483647", "2147483647", "2"} + zeros.mid(3)) << "0";

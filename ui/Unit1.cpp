@@ -5,9 +5,13 @@
 #include "Character.h"
 #include "ErrorBox.h"
 #include "IntegerText.h"
+#include "OpenDialog.h"
 #include "StringGrid.h"
 
+#include <QFile>
+
 #include <exception>
+#include <utility>
 
 TForm1* Form1 = nullptr;
 std::unique_ptr<TCharacter> CurrentCharacter;
@@ -88,7 +92,19 @@ std::int32_t RollSR() {
     }
 }
 
-TForm1::TForm1(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TForm1>()) {
+void ShowCharacter(const TCharacter& character) {
+    Ui::TForm1* const page = Form1->ui.get();
+    const std::pair<QLineEdit*, std::int32_t> fields[] = {
+        {page->EdtStr, character.Str}, {page->EdtIQ, character.IQ},   {page->EdtLck, character.Lck},
+        {page->EdtCon, character.Con}, {page->EdtDex, character.Dex}, {page->EdtChr, character.Chr},
+        {page->EdtPwr, character.Pwr}, {page->EdtSpd, character.Spd}, {page->EdtGld, character.Gold}};
+    for (const auto& [field, value] : fields) {
+        field->setText(toText(value));
+    }
+}
+
+TForm1::TForm1(QWidget* parent)
+    : QWidget(parent), OpenDialog1(new OpenDialog(this)), ui(std::make_unique<Ui::TForm1>()) {
     ui->setupUi(this);
     Form1 = this;
     connectHandlers();
@@ -107,6 +123,9 @@ void TForm1::connectHandlers() {
     };
     connect(ui->BtnRoll, &QPushButton::clicked, this, guarded(&TForm1::BtnRollClick));
     connect(ui->BtnSR, &QPushButton::clicked, this, guarded(&TForm1::BtnSRClick));
+    connect(ui->BtnCreateChar, &QPushButton::clicked, this, guarded(&TForm1::BtnCreateCharClick));
+    connect(ui->BtnSave, &QPushButton::clicked, this, guarded(&TForm1::BtnSaveClick));
+    connect(ui->BtnLoad, &QPushButton::clicked, this, guarded(&TForm1::BtnLoadClick));
     connect(ui->Button1, &QPushButton::clicked, this, guarded(&TForm1::Button1Click));
     connect(ui->BtnCombat, &QPushButton::clicked, this, guarded(&TForm1::BtnCombatClick));
     connect(ui->BtnCombat2, &QPushButton::clicked, this, guarded(&TForm1::BtnCombat2Click));
@@ -140,6 +159,26 @@ void TForm1::BtnRollClick() {
 
 void TForm1::BtnSRClick() {
     ui->Label7->setText(toText(RollSR()));
+}
+
+void TForm1::BtnCreateCharClick() {
+    CurrentCharacter = std::make_unique<TCharacter>();
+    ShowCharacter(*CurrentCharacter);
+}
+
+void TForm1::BtnSaveClick() {
+    CurrentCharacter->Name = QFile::encodeName(ui->EdtName->text()).toStdString();
+    CurrentCharacter->SaveToFile();
+}
+
+void TForm1::BtnLoadClick() {
+    OpenDialog1->setFilter(QStringLiteral("Murkhollow files|*.mkh|All files|*.*"));
+    if (!OpenDialog1->Execute()) {
+        return;
+    }
+    CurrentCharacter->LoadFromFile(QFile::encodeName(OpenDialog1->FileName()).toStdString());
+    ShowCharacter(*CurrentCharacter);
+    ui->EdtName->setText(QFile::decodeName(QByteArray::fromStdString(CurrentCharacter->Name)));
 }
 
 void TForm1::Button1Click() {

@@ -9,6 +9,7 @@ namespace Ui {
 class TForm1;
 }
 
+class OpenDialog;
 class TCharacter;
 
 // The main window: five pages (Dice, Character, Orc, Weapon, Battle), opening on Battle.
@@ -24,14 +25,20 @@ public slots:
     void FormCreate();
     void BtnRollClick();
     void BtnSRClick();
+    void BtnCreateCharClick();
+    void BtnSaveClick();
+    void BtnLoadClick();
     void Button1Click();
     void BtnCombatClick();
     void BtnCombat2Click();
     void Edit1Change();
 
 private:
+    friend void ShowCharacter(const TCharacter& character);
+
     void connectHandlers();
 
+    OpenDialog* OpenDialog1;
     std::unique_ptr<Ui::TForm1> ui;
 };
 
@@ -40,6 +47,9 @@ extern TForm1* Form1;
 
 // The character shown on the Character page; it exists from FormCreate to the end of the program.
 extern std::unique_ptr<TCharacter> CurrentCharacter;
+
+// Shows the character's nine values on the Character page; the name field is left alone.
+void ShowCharacter(const TCharacter& character);
 
 // A saving roll: two dice; doubles add up and roll again, with no limit.
 std::int32_t RollSR();
