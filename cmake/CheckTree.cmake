@@ -1,13 +1,17 @@
-# Checks that an installation lays out exactly the expected files. Run with cmake -P:
+# Checks that an installation or a package lays out exactly the expected files. Run with cmake -P:
 #
 #   -DMODE=install -DBUILD_DIR=<build> -DROOT=<dir> -DMANIFEST=<file> [-DAPPSTREAMCLI=<exe>]
-#       installs the build into a fresh ROOT with `cmake --install`.
+#       installs the build into a fresh ROOT with `cmake --install`;
+#   -DMODE=package -DCPACK=<cpack> -DCPACK_CONFIG=<CPackConfig.cmake> -DWORK_DIR=<dir> -DTARBALL=<name>
+#                  -DROOT=<dir> -DMANIFEST=<file> [-DSTART_PROGRAM=<path inside ROOT>]
+#       runs cpack into a fresh WORK_DIR and unpacks TARBALL (which must be the one tarball made) into ROOT.
 #
 # Then every file under ROOT must be listed in MANIFEST and every file listed there must be present. A MANIFEST
 # line is "<path under ROOT>", "<path under ROOT> = <source file>" (the contents must be equal) or
 # "<path under ROOT> = program" (an executable ELF file with no library search path of its own, whose shared
 # libraries all resolve). With APPSTREAMCLI the tree must also pass `appstreamcli validate-tree`, which checks
-# that the desktop file the metainfo launches is installed.
+# that the desktop file the metainfo launches is installed. With START_PROGRAM that program is started on the
+# offscreen platform and must still be running after three seconds.
 
 function(fail)
     string(JOIN "" message ${ARGN})
@@ -31,6 +35,16 @@ endforeach()
 file(REMOVE_RECURSE "${ROOT}")
 if(MODE STREQUAL "install")
     run("${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${ROOT}")
+elseif(MODE STREQUAL "package")
+    file(REMOVE_RECURSE "${WORK_DIR}")
+    file(MAKE_DIRECTORY "${WORK_DIR}")
+    run("${CMAKE_COMMAND}" -E chdir "${WORK_DIR}" "${CPACK}" --config "${CPACK_CONFIG}")
+    file(GLOB made RELATIVE "${WORK_DIR}" "${WORK_DIR}/*.tar.gz")
+    if(NOT made STREQUAL TARBALL)
+        fail("cpack made \"${made}\", expected just ${TARBALL}")
+    endif()
+    file(MAKE_DIRECTORY "${ROOT}")
+    run("${CMAKE_COMMAND}" -E chdir "${ROOT}" "${CMAKE_COMMAND}" -E tar xzf "${WORK_DIR}/${TARBALL}")
 else()
     fail("unknown MODE \"${MODE}\"")
 endif()
@@ -85,4 +99,13 @@ endif()
 
 if(DEFINED APPSTREAMCLI)
     run("${APPSTREAMCLI}" validate-tree --no-net --strict "${ROOT}")
+endif()
+
+if(DEFINED START_PROGRAM)
+    set(ENV{QT_QPA_PLATFORM} offscreen)
+    execute_process(COMMAND "${ROOT}/${START_PROGRAM}" TIMEOUT 3 RESULT_VARIABLE result OUTPUT_VARIABLE output
+                    ERROR_VARIABLE output)
+    if(NOT result MATCHES "timeout")
+        fail("${START_PROGRAM} ended (${result}) instead of running:\n${output}")
+    endif()
 endif()
