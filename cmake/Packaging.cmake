@@ -1,0 +1,43 @@
+# The portable folder: murkhollow-<version>/ with the program at its top, so that the characters it saves
+# beside itself stay in that folder. Its files form the "portable" install component, which a plain
+# `cmake --install` leaves out; CPack packs only that component, as murkhollow-<version>-Linux-x86_64.tar.gz.
+
+set(MURKHOLLOW_PORTABLE_DIR murkhollow-${PROJECT_VERSION})
+set(MURKHOLLOW_TARBALL_NAME ${MURKHOLLOW_PORTABLE_DIR}-${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR})
+
+install(TARGETS murkhollow RUNTIME DESTINATION . COMPONENT portable EXCLUDE_FROM_ALL)
+install(FILES data/${MURKHOLLOW_APP_ID}.desktop data/icons/murkhollow.svg README.md LICENSE data/PORTABLE.md
+        DESTINATION . COMPONENT portable EXCLUDE_FROM_ALL)
+install(FILES data/icons/murkhollow-128.png DESTINATION . RENAME murkhollow.png COMPONENT portable EXCLUDE_FROM_ALL)
+
+set(CPACK_GENERATOR TGZ)
+set(CPACK_PACKAGE_NAME murkhollow)
+set(CPACK_PACKAGE_VENDOR "The Murkhollow developers")
+set(CPACK_PACKAGE_FILE_NAME ${MURKHOLLOW_TARBALL_NAME})
+set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_ALL portable)
+set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
+# The folder inside the tarball is named without the system and processor, unlike the tarball itself.
+set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+set(CPACK_PACKAGING_INSTALL_PREFIX /${MURKHOLLOW_PORTABLE_DIR})
+# The build carries debug information (RelWithDebInfo); the folder handed out does not need it.
+set(CPACK_STRIP_FILES ON)
+include(CPack)
+
+# The tarball cpack makes must unpack to exactly the portable folder, whose program starts.
+set(portable_manifest ${CMAKE_BINARY_DIR}/portable-folder.manifest)
+set(manifest_lines "${MURKHOLLOW_PORTABLE_DIR}/murkhollow = program")
+foreach(file data/${MURKHOLLOW_APP_ID}.desktop data/icons/murkhollow.svg README.md LICENSE data/PORTABLE.md)
+    get_filename_component(name ${file} NAME)
+    list(APPEND manifest_lines "${MURKHOLLOW_PORTABLE_DIR}/${name} = ${PROJECT_SOURCE_DIR}/${file}")
+endforeach()
+list(APPEND manifest_lines
+     "${MURKHOLLOW_PORTABLE_DIR}/murkhollow.png = ${PROJECT_SOURCE_DIR}/data/icons/murkhollow-128.png")
+list(JOIN manifest_lines "\n" manifest_text)
+file(WRITE ${portable_manifest} "${manifest_text}\n")
+add_test(NAME portable-package
+         COMMAND ${CMAKE_COMMAND} -DMODE=package -DCPACK=${CMAKE_CPACK_COMMAND}
+                 -DCPACK_CONFIG=${CMAKE_BINARY_DIR}/CPackConfig.cmake -DWORK_DIR=${CMAKE_BINARY_DIR}/portable-package
+                 -DTARBALL=${MURKHOLLOW_TARBALL_NAME}.tar.gz -DROOT=${CMAKE_BINARY_DIR}/portable-package/unpacked
+                 -DMANIFEST=${portable_manifest} -DSTART_PROGRAM=${MURKHOLLOW_PORTABLE_DIR}/murkhollow
+                 -P ${PROJECT_SOURCE_DIR}/cmake/CheckTree.cmake)
