@@ -4,6 +4,8 @@
 #include "WindowTestSupport.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,13 +16,15 @@
 #include <QTest>
 #include <QTimer>
 
-
 class TestWindow : public QObject {
     Q_OBJECT
 
 private slots:
     void windowHasItsPagesAndControls();
     void noCaptionIsClippedOrOverlapped();
+    void tabOrderFollowsEachPage_data();
+    void tabOrderFollowsEachPage();
+    void screenReadersCanNameEveryControl();
     void errorBoxTitleAndText_data();
     void errorBoxTitleAndText();
     void maskedFieldsAcceptOnlyTheirCharacters_data();
@@ -103,6 +107,83 @@ void TestWindow::noCaptionIsClippedOrOverlapped() {
                              qPrintable(name + " overlaps " + other->objectName()));
                 }
             }
+        }
+    }
+}
+
+void TestWindow::tabOrderFollowsEachPage_data() {
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QStringList>("order");
+    QTest::newRow("Dice") << 0 << QStringList{"MaskEditA", "MaskEdit3", "MaskEditB", "MaskEdit4", "MaskEditC",
+                                              "MaskEdit6", "MaskEditD", "MaskEdit8", "BtnRoll",   "BtnSR"};
+    QTest::newRow("Character") << 1 << QStringList{"EdtStr",  "EdtIQ",   "EdtLck", "EdtCon",        "EdtDex",
+                                                   "EdtChr",  "EdtPwr",  "EdtSpd", "BtnCreateChar", "EdtGld",
+                                                   "EdtName", "BtnSave", "BtnLoad"};
+    QTest::newRow("Orc") << 2 << QStringList{"Button1", "Memo1"};
+    QTest::newRow("Battle") << 4 << QStringList{"SGrCombat",       "BtnCombat",  "EdtCombatTotal", "SGrCombat2",
+                                                "EdtCombatTotal2", "BtnCombat2", "Edit1"};
+}
+
+// Tab walks through a page's controls in their order and comes round again; the tab bar may stand between.
+void TestWindow::tabOrderFollowsEachPage() {
+    QFETCH(int, page);
+    QFETCH(QStringList, order);
+    TForm1 window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    auto* pages = control<QTabWidget>(&window, "PageControl1");
+    pages->setCurrentIndex(page);
+    control<QWidget>(&window, order.constFirst().toLatin1().constData())->setFocus();
+    QStringList visited;
+    for (int presses = 0; presses < 3 * order.size() && visited.size() <= order.size(); ++presses) {
+        QWidget* focused = QApplication::focusWidget();
+        QVERIFY(focused);
+        if (pages->widget(page)->isAncestorOf(focused) && !focused->objectName().isEmpty()) {
+            visited << focused->objectName();
+        }
+        QTest::keyClick(focused, Qt::Key_Tab);
+    }
+    QCOMPARE(visited, order + QStringList{order.constFirst()});
+}
+
+void TestWindow::screenReadersCanNameEveryControl() {
+    TForm1 window;
+    window.show();
+    const std::pair<const char*, const char*> names[] = {{"MaskEditA", "Dice A count"},
+                                                         {"MaskEdit3", "Dice A add"},
+                                                         {"MaskEditD", "Dice D count"},
+                                                         {"MaskEdit8", "Dice D add"},
+                                                         {"BtnRoll", "Roll dice"},
+                                                         {"BtnSR", "Saving roll"},
+                                                         {"EdtStr", "Strength :"},
+                                                         {"EdtLck", "Lk :"},
+                                                         {"EdtGld", "Gold :"},
+                                                         {"EdtName", "Enter his name :"},
+                                                         {"BtnCreateChar", "Create"},
+                                                         {"BtnLoad", "Load"},
+                                                         {"Button1", "Roll Orc"},
+                                                         {"Memo1", "Orc"},
+                                                         {"Edit1", "Number of columns"},
+                                                         {"SGrCombat", "First party"},
+                                                         {"SGrCombat2", "Second party"},
+                                                         {"BtnCombat", "Roll first party"},
+                                                         {"EdtCombatTotal2", "Second party total"}};
+    for (const auto& [objectName, spoken] : names) {
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control<QWidget>(&window, objectName));
+        QVERIFY2(accessible, objectName);
+        QCOMPARE(accessible->text(QAccessible::Name).trimmed(), QString::fromLatin1(spoken));
+    }
+    // Every field, grid and button on every page has some name to speak.
+    const auto controls = window.findChildren<QWidget*>();
+    for (QWidget* widget : controls) {
+        if (qobject_cast<QLineEdit*>(widget) || qobject_cast<QAbstractButton*>(widget) ||
+            qobject_cast<QAbstractItemView*>(widget) || qobject_cast<QPlainTextEdit*>(widget)) {
+            if (widget->objectName().isEmpty() || widget->objectName().startsWith(QLatin1String("qt_"))) {
+                continue;
+            }
+            QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+            QVERIFY2(accessible && !accessible->text(QAccessible::Name).trimmed().isEmpty(),
+                     qPrintable(widget->objectName()));
         }
     }
 }
