@@ -1,37 +1,53 @@
 #include "StringGrid.h"
 
 #include <QAbstractTableModel>
-#include <QApplication>
+#include <QCoreApplication>
 #include <QHeaderView>
-#include <QPalette>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QWheelEvent>
 
-#include <unordered_map>
+#include <algorithm>
+#include <utility>
 
+// The model views see: the grid's counts and cells, fixed cells flagged and coloured. Structural changes go
+// through it so that views hear of them; the grid's setCells writes to the store directly.
 class StringGridModel : public QAbstractTableModel {
 public:
-    using QAbstractTableModel::QAbstractTableModel;
+    explicit StringGridModel(StringGrid* grid)
+        : QAbstractTableModel(grid), m_grid(grid), m_shape(grid->m_shape), m_cells(grid->m_cells) {}
 
-    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : m_rows; }
-    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : m_cols; }
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : m_shape.rows; }
+    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : m_shape.cols; }
 
     QVariant data(const QModelIndex& index, int role) const override {
         if (!index.isValid()) {
             return {};
         }
-        if (role == Qt::DisplayRole || role == Qt::EditRole) {
-            return text(index.column(), index.row());
+        switch (role) {
+        case Qt::DisplayRole:
+        case Qt::EditRole:
+            return m_cells.text(index.column(), index.row());
+        case Qt::BackgroundRole:
+            return isFixed(index) ? QVariant(m_grid->palette().button()) : QVariant();
+        case Qt::ForegroundRole:
+            return isFixed(index) ? QVariant(m_grid->palette().buttonText()) : QVariant();
+        default:
+            return {};
         }
-        if (role == Qt::BackgroundRole && isFixed(index)) {
-            return QApplication::palette().button();
-        }
-        return {};
     }
 
+    // The path of the grid's own editor: one cell, announced at once.
     bool setData(const QModelIndex& index, const QVariant& value, int role) override {
         if (!index.isValid() || role != Qt::EditRole || isFixed(index)) {
             return false;
         }
-        setText(index.column(), index.row(), value.toString());
+        m_cells.setText(index.column(), index.row(), value.toString());
+        emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
         return true;
     }
 
@@ -39,67 +55,91 @@ public:
         if (!index.isValid()) {
             return Qt::NoItemFlags;
         }
-        const Qt::ItemFlags base = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-        return isFixed(index) ? Qt::ItemIsEnabled : base | Qt::ItemIsEditable;
-    }
-
-    bool isFixed(const QModelIndex& index) const { return index.column() < m_fixedCols || index.row() < m_fixedRows; }
-
-    QString text(int col, int row) const {
-        const auto found = m_cells.find(key(col, row));
-        return found == m_cells.end() ? QString() : found->second;
-    }
-
-    void setText(int col, int row, const QString& value) {
-        m_cells[key(col, row)] = value;
-        if (col < m_cols && row < m_rows) {
-            const QModelIndex changed = index(row, col);
-            emit dataChanged(changed, changed, {Qt::DisplayRole, Qt::EditRole});
+        if (isFixed(index)) {
+            return Qt::ItemIsEnabled;
         }
+        return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
     }
 
-    void setColumnCount(int count) {
-        if (count > m_cols) {
-            beginInsertColumns({}, m_cols, count - 1);
-            m_cols = count;
+    bool isFixed(const QModelIndex& index) const {
+        return index.column() < m_shape.fixedCols || index.row() < m_shape.fixedRows;
+    }
+
+    void announce(int left, int top, int right, int bottom) {
+        emit dataChanged(index(top, left), index(bottom, right), {Qt::DisplayRole, Qt::EditRole});
+    }
+
+    // Returns true when the change unfixed column 0.
+    bool setColumnCount(int count) {
+        if (count > m_shape.cols) {
+            beginInsertColumns({}, m_shape.cols, count - 1);
+            m_shape.cols = count;
             endInsertColumns();
-        } else if (count < m_cols) {
-            beginRemoveColumns({}, count, m_cols - 1);
-            m_cols = count;
+        } else if (count < m_shape.cols) {
+            beginRemoveColumns({}, count, m_shape.cols - 1);
+            m_shape.cols = count;
             endRemoveColumns();
         }
-        if (m_cols <= 1 && m_fixedCols > 0) {
-            m_fixedCols = 0;
-            emit dataChanged(index(0, 0), index(m_rows - 1, m_cols - 1));
+        if (m_shape.cols > 1 || m_shape.fixedCols == 0) {
+            return false;
         }
+        m_shape.fixedCols = 0;
+        emit dataChanged(index(0, 0), index(m_shape.rows - 1, 0));
+        return true;
     }
 
-    void setRowCountTo(int count) {
-        if (count > m_rows) {
-            beginInsertRows({}, m_rows, count - 1);
-            m_rows = count;
+    // Returns true when the change unfixed row 0.
+    bool setRowCount(int count) {
+        if (count > m_shape.rows) {
+            beginInsertRows({}, m_shape.rows, count - 1);
+            m_shape.rows = count;
             endInsertRows();
-        } else if (count < m_rows) {
-            beginRemoveRows({}, count, m_rows - 1);
-            m_rows = count;
+        } else if (count < m_shape.rows) {
+            beginRemoveRows({}, count, m_shape.rows - 1);
+            m_shape.rows = count;
             endRemoveRows();
         }
+        if (m_shape.rows > 1 || m_shape.fixedRows == 0) {
+            return false;
+        }
+        m_shape.fixedRows = 0;
+        emit dataChanged(index(0, 0), index(0, m_shape.cols - 1));
+        return true;
     }
 
-    int fixedCols() const { return m_fixedCols; }
-    int fixedRows() const { return m_fixedRows; }
-
 private:
-    static quint64 key(int col, int row) { return (quint64(quint32(col)) << 32) | quint32(row); }
-
-    int m_cols = 5;
-    int m_rows = 5;
-    int m_fixedCols = 1;
-    int m_fixedRows = 1;
-    std::unordered_map<quint64, QString> m_cells;
+    StringGrid* m_grid;
+    StringGrid::Shape& m_shape;
+    GridCellStore& m_cells;
 };
 
-StringGrid::StringGrid(QWidget* parent) : QTableView(parent), m_model(new StringGridModel(this)) {
+// Lies over the left edge of the grid's viewport and paints the fixed column there, so that it stays in
+// place while the other columns scroll beneath it. Clicks on it do nothing, as on any fixed cell; the wheel
+// scrolls the grid.
+class FixedColumnPane : public QWidget {
+public:
+    explicit FixedColumnPane(StringGrid* grid) : QWidget(grid), m_grid(grid) { setFocusPolicy(Qt::NoFocus); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QPainter painter(this);
+        m_grid->paintFixedColumn(painter, event->rect());
+    }
+    void mousePressEvent(QMouseEvent* event) override { event->accept(); }
+    void mouseReleaseEvent(QMouseEvent* event) override { event->accept(); }
+    void mouseDoubleClickEvent(QMouseEvent* event) override { event->accept(); }
+    // The pane and the viewport share their top left corner, so the event's position holds for both.
+    void wheelEvent(QWheelEvent* event) override {
+        QCoreApplication::sendEvent(m_grid->viewport(), event);
+        event->accept();
+    }
+
+private:
+    StringGrid* m_grid;
+};
+
+StringGrid::StringGrid(QWidget* parent)
+    : QTableView(parent), m_model(new StringGridModel(this)), m_fixedPane(new FixedColumnPane(this)) {
     setModel(m_model);
     horizontalHeader()->hide();
     verticalHeader()->hide();
@@ -109,53 +149,48 @@ StringGrid::StringGrid(QWidget* parent) : QTableView(parent), m_model(new String
     verticalHeader()->setDefaultSectionSize(kDefaultRowHeight);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Pixel scrolling lets the columns slide under the fixed pane; the arrows still step a default column.
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    horizontalScrollBar()->setSingleStep(kDefaultColWidth);
     setShowGrid(true);
+    setWordWrap(false);
+    setTextElideMode(Qt::ElideNone);
     setSelectionMode(QAbstractItemView::ContiguousSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked |
                     QAbstractItemView::EditKeyPressed);
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int logicalIndex) {
+        if (logicalIndex == 0) {
+            layoutFixedPane();
+        }
+    });
+    ensureCurrentOnDataCell();
+    layoutFixedPane();
 }
 
 StringGrid::~StringGrid() = default;
-
-int StringGrid::ColCount() const {
-    return m_model->columnCount();
-}
 
 bool StringGrid::setColCount(int count) {
     if (count > kMaxColCount) {
         return false;
     }
-    const bool wasFixed = FixedCols() > 0;
-    m_model->setColumnCount(count < 1 ? 1 : count);
-    if (wasFixed && FixedCols() == 0) {
+    announceChanges();
+    if (m_model->setColumnCount(std::max(count, 1))) {
         setColumnWidth(0, kDefaultColWidth);
     }
+    layoutFixedPane();
+    ensureCurrentOnDataCell();
     return true;
 }
 
-int StringGrid::RowCount() const {
-    return m_model->rowCount();
-}
-
 void StringGrid::setRowCount(int count) {
-    m_model->setRowCountTo(count < 1 ? 1 : count);
-}
-
-int StringGrid::FixedCols() const {
-    return m_model->fixedCols();
-}
-
-int StringGrid::FixedRows() const {
-    return m_model->fixedRows();
-}
-
-QString StringGrid::Cells(int col, int row) const {
-    return m_model->text(col, row);
-}
-
-void StringGrid::setCells(int col, int row, const QString& text) {
-    m_model->setText(col, row, text);
+    if (count > kMaxRowCount) {
+        return;
+    }
+    announceChanges();
+    m_model->setRowCount(std::max(count, 1));
+    layoutFixedPane();
+    ensureCurrentOnDataCell();
 }
 
 int StringGrid::ColWidths(int col) const {
@@ -163,5 +198,193 @@ int StringGrid::ColWidths(int col) const {
 }
 
 void StringGrid::setColWidths(int col, int width) {
-    setColumnWidth(col, width);
+    if (col >= 0 && col < ColCount()) {
+        setColumnWidth(col, std::max(width, 0));
+    }
+}
+
+std::ptrdiff_t StringGrid::storedCellCount() const {
+    return m_cells.cellCount();
+}
+
+std::size_t StringGrid::cellStorageBytes() const {
+    return m_cells.bytes();
+}
+
+void StringGrid::postAnnouncement() {
+    m_announcePosted = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_announcePosted = false;
+            announceChanges();
+        },
+        Qt::QueuedConnection);
+}
+
+void StringGrid::announceChanges() {
+    const ChangedArea changed = std::exchange(m_changed, ChangedArea{});
+    const int right = std::min(changed.right, ColCount() - 1);
+    const int bottom = std::min(changed.bottom, RowCount() - 1);
+    if (changed.left <= right && changed.top <= bottom) {
+        m_model->announce(changed.left, changed.top, right, bottom);
+    }
+}
+
+bool StringGrid::isFixedCell(const QModelIndex& index) const {
+    return index.isValid() && m_model->isFixed(index);
+}
+
+QModelIndex StringGrid::nearestDataCell(const QModelIndex& index) const {
+    const int col = std::max(index.isValid() ? index.column() : 0, FixedCols());
+    const int row = std::max(index.isValid() ? index.row() : 0, FixedRows());
+    return m_model->index(row, col); // invalid when that lies outside the counts
+}
+
+void StringGrid::ensureCurrentOnDataCell() {
+    const QModelIndex current = currentIndex();
+    const QModelIndex wanted = nearestDataCell(current);
+    if (wanted.isValid() && wanted != current) {
+        selectionModel()->setCurrentIndex(wanted, QItemSelectionModel::ClearAndSelect);
+    }
+}
+
+QModelIndex StringGrid::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) {
+    const QModelIndex next = QTableView::moveCursor(cursorAction, modifiers);
+    return next.isValid() ? nearestDataCell(next) : next;
+}
+
+void StringGrid::mousePressEvent(QMouseEvent* event) {
+    if (isFixedCell(indexAt(event->position().toPoint()))) {
+        event->accept();
+        return;
+    }
+    QTableView::mousePressEvent(event);
+}
+
+void StringGrid::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (isFixedCell(indexAt(event->position().toPoint()))) {
+        event->accept();
+        return;
+    }
+    QTableView::mouseDoubleClickEvent(event);
+}
+
+void StringGrid::mouseMoveEvent(QMouseEvent* event) {
+    // A selection dragged towards the fixed cells stops at the first data column and row.
+    if (event->buttons() == Qt::NoButton || ColCount() <= FixedCols() || RowCount() <= FixedRows()) {
+        QTableView::mouseMoveEvent(event);
+        return;
+    }
+    const QPointF position = event->position();
+    const int left = std::max(frozenWidth(), columnViewportPosition(FixedCols()));
+    const int top = rowViewportPosition(FixedRows());
+    const QPointF kept(std::max(position.x(), qreal(left)), std::max(position.y(), qreal(top)));
+    if (kept == position) {
+        QTableView::mouseMoveEvent(event);
+        return;
+    }
+    QMouseEvent moved(event->type(), kept, event->globalPosition(), event->button(), event->buttons(),
+                      event->modifiers(), event->pointingDevice());
+    QTableView::mouseMoveEvent(&moved);
+    event->setAccepted(moved.isAccepted());
+}
+
+void StringGrid::scrollTo(const QModelIndex& index, ScrollHint hint) {
+    QTableView::scrollTo(index, hint);
+    // A cell scrolled to the left edge would sit under the fixed pane; bring it out beside the pane.
+    const int covered = frozenWidth();
+    if (covered == 0 || !index.isValid() || index.column() < FixedCols()) {
+        return;
+    }
+    const int left = columnViewportPosition(index.column());
+    if (left < covered) {
+        horizontalScrollBar()->setValue(horizontalScrollBar()->value() - (covered - left));
+    }
+}
+
+void StringGrid::changeEvent(QEvent* event) {
+    QTableView::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange ||
+        event->type() == QEvent::StyleChange) {
+        m_fixedPane->update();
+    }
+}
+
+void StringGrid::scrollContentsBy(int dx, int dy) {
+    QTableView::scrollContentsBy(dx, dy);
+    if (dy != 0) {
+        m_fixedPane->update();
+    }
+}
+
+void StringGrid::updateGeometries() {
+    QTableView::updateGeometries();
+    layoutFixedPane();
+}
+
+void StringGrid::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) {
+    QTableView::dataChanged(topLeft, bottomRight, roles);
+    if (topLeft.isValid() && topLeft.column() == 0) {
+        m_fixedPane->update();
+    }
+}
+
+int StringGrid::frozenWidth() const {
+    if (FixedCols() == 0 || ColCount() == 0) {
+        return 0;
+    }
+    return std::min(columnWidth(0), viewport()->width());
+}
+
+void StringGrid::layoutFixedPane() {
+    const int width = frozenWidth();
+    if (width <= 0) {
+        m_fixedPane->hide();
+        return;
+    }
+    const QRect area = viewport()->geometry();
+    m_fixedPane->setGeometry(area.x(), area.y(), width, area.height());
+    m_fixedPane->raise();
+    m_fixedPane->show();
+    m_fixedPane->update();
+}
+
+// Paints column 0 as the viewport would at horizontal offset 0: the same option, delegate and grid lines as
+// QTableView uses for its cells, at the rows' current vertical positions.
+void StringGrid::paintFixedColumn(QPainter& painter, const QRect& area) const {
+    painter.fillRect(area, viewport()->palette().brush(viewport()->backgroundRole()));
+    const int first = rowAt(area.top());
+    if (first < 0) {
+        return;
+    }
+    int last = rowAt(area.bottom());
+    if (last < 0) {
+        last = RowCount() - 1;
+    }
+    const int gridSize = showGrid() ? 1 : 0;
+    const int width = columnWidth(0);
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus | QStyle::State_MouseOver);
+    for (int row = first; row <= last; ++row) {
+        const QModelIndex index = m_model->index(row, 0);
+        QStyleOptionViewItem cell = option;
+        cell.rect = QRect(0, rowViewportPosition(row), width - gridSize, rowHeight(row) - gridSize);
+        style()->drawPrimitive(QStyle::PE_PanelItemViewRow, &cell, &painter, this);
+        itemDelegateForIndex(index)->paint(&painter, cell, index);
+    }
+    if (gridSize == 0) {
+        return;
+    }
+    const QRgb gridColor = static_cast<QRgb>(style()->styleHint(QStyle::SH_Table_GridLineColor, &option, this));
+    painter.setPen(QPen(QColor::fromRgba(gridColor), 1, gridStyle()));
+    const int right = std::min(area.right(), width - 1);
+    for (int row = first; row <= last; ++row) {
+        const int y = rowViewportPosition(row) + rowHeight(row) - gridSize;
+        painter.drawLine(QLineF(area.left(), y, right, y).translated(0.5, 0.5));
+    }
+    const int bottom = std::min(area.bottom(), rowViewportPosition(last) + rowHeight(last) - 1);
+    const int x = width - gridSize;
+    painter.drawLine(QLineF(x, area.top(), x, bottom).translated(0.5, 0.5));
 }

@@ -1,0 +1,489 @@
+#include "StringGrid.h"
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QHeaderView>
+#include <QImage>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <climits>
+#include <memory>
+
+namespace {
+
+const char* const kCaptions[] = {
+    "Personal adds : ", "Weapon dice : ", "Weapon adds : ", "Weapon mult.  : ", "Combat total : "};
+
+// A grid laid out as the Battle page's: 8 columns, 6 rows, captions in column 0 at 100 pixels, and in row 1
+// of every other column a text naming it ("c1" ... "c7").
+std::unique_ptr<StringGrid> battleGrid() {
+    auto grid = std::make_unique<StringGrid>();
+    grid->resize(521, 185);
+    grid->setColCount(8);
+    grid->setRowCount(6);
+    grid->setColWidths(0, 100);
+    int row = 1;
+    for (const char* caption : kCaptions) {
+        grid->setCells(0, row++, QString::fromLatin1(caption));
+    }
+    for (int col = 1; col < 8; ++col) {
+        grid->setCells(col, 1, QStringLiteral("c%1").arg(col));
+    }
+    return grid;
+}
+
+// Shows the grid as a window of its own and waits until it has the keyboard.
+void showActive(StringGrid& grid) {
+    grid.show();
+    grid.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&grid));
+}
+
+QPoint cellCenter(const StringGrid& grid, int col, int row) {
+    return grid.visualRect(grid.model()->index(row, col)).center();
+}
+
+// Clicks a cell where the user would: on the viewport, or on whatever lies over it there (the fixed column
+// is painted by a pane laid over the viewport's left edge).
+void clickCell(StringGrid& grid, int col, int row) {
+    const QPoint inGrid = grid.viewport()->mapTo(&grid, cellCenter(grid, col, row));
+    QWidget* target = grid.childAt(inGrid);
+    QVERIFY(target);
+    QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, target->mapFrom(&grid, inGrid));
+}
+
+// Types as a user does: every key goes to whichever widget has the focus at that moment, so that the keys
+// after the first reach the editor the first one opened.
+void typeKeys(const QString& keys) {
+    for (const QChar key : keys) {
+        QWidget* focused = QApplication::focusWidget();
+        QVERIFY(focused);
+        QTest::keyClicks(focused, QString(key));
+    }
+}
+
+void pressEnter() {
+    QWidget* focused = QApplication::focusWidget();
+    QVERIFY(focused);
+    QTest::keyClick(focused, Qt::Key_Return);
+}
+
+// The colour of a cell's lower right corner, clear of its text and of the grid lines, as drawn on screen.
+QColor cellColour(StringGrid& grid, int col, int row) {
+    const QImage image = grid.grab().toImage();
+    const QRect cell = grid.visualRect(grid.model()->index(row, col));
+    const QPoint corner = grid.viewport()->mapTo(&grid, cell.bottomRight() - QPoint(3, 3));
+    return image.pixelColor(corner);
+}
+
+} // namespace
+
+class TestStringGrid : public QObject {
+    Q_OBJECT
+
+private slots:
+    void colCountRules_data();
+    void colCountRules();
+    void rowCountRules_data();
+    void rowCountRules();
+    void countsAboveTheBoundAreRefused_data();
+    void countsAboveTheBoundAreRefused();
+    void unwrittenColumnsCostNoStorage();
+    void clearedCellsLeaveTheOthersIntact_data();
+    void clearedCellsLeaveTheOthersIntact();
+    void writesAreAnnouncedTogether();
+    void fixedCellsAreDrawnAsFixed();
+    void fixedCellsIgnoreTyping_data();
+    void fixedCellsIgnoreTyping();
+    void typingIntoACellSetsIt_data();
+    void typingIntoACellSetsIt();
+    void unfixedColumnZeroTakesTyping();
+    void cursorStaysOffFixedCells_data();
+    void cursorStaysOffFixedCells();
+    void fixedColumnStaysWhenScrolled();
+};
+
+void TestStringGrid::colCountRules_data() {
+    QTest::addColumn<QList<int>>("counts");
+    QTest::addColumn<int>("colCount");
+    QTest::addColumn<int>("fixedCols");
+    QTest::addColumn<QList<int>>("widths");
+    // Set up with column 2 at 40 and column 5 at 30 pixels.
+    QTest::newRow("0 is taken as 1 and unfixes") << QList<int>{0} << 1 << 0 << QList<int>{64};
+    QTest::newRow("negative is taken as 1 and unfixes") << QList<int>{-7} << 1 << 0 << QList<int>{64};
+    QTest::newRow("INT_MIN is taken as 1") << QList<int>{INT_MIN} << 1 << 0 << QList<int>{64};
+    QTest::newRow("1 unfixes") << QList<int>{1} << 1 << 0 << QList<int>{64};
+    QTest::newRow("unfixed for good when raised again")
+        << QList<int>{1, 8} << 8 << 0 << QList<int>{64, 64, 64, 64, 64, 64, 64, 64};
+    QTest::newRow("2 keeps column 0 fixed") << QList<int>{2} << 2 << 1 << QList<int>{100, 64};
+    QTest::newRow("3 removes from the right") << QList<int>{3} << 3 << 1 << QList<int>{100, 64, 40};
+    QTest::newRow("3 then 8: columns come back at 64")
+        << QList<int>{3, 8} << 8 << 1 << QList<int>{100, 64, 40, 64, 64, 64, 64, 64};
+    QTest::newRow("10: new columns at 64, old widths kept")
+        << QList<int>{10} << 10 << 1 << QList<int>{100, 64, 40, 64, 64, 30, 64, 64, 64, 64};
+    QTest::newRow("same count changes nothing")
+        << QList<int>{8} << 8 << 1 << QList<int>{100, 64, 40, 64, 64, 30, 64, 64};
+}
+
+void TestStringGrid::colCountRules() {
+    QFETCH(QList<int>, counts);
+    QFETCH(int, colCount);
+    QFETCH(int, fixedCols);
+    QFETCH(QList<int>, widths);
+    auto grid = battleGrid();
+    grid->setColWidths(2, 40);
+    grid->setColWidths(5, 30);
+    for (const int count : counts) {
+        QVERIFY(grid->setColCount(count));
+    }
+    QCOMPARE(grid->ColCount(), colCount);
+    QCOMPARE(grid->model()->columnCount(), colCount);
+    QCOMPARE(grid->FixedCols(), fixedCols);
+    QCOMPARE(grid->FixedRows(), 1);
+    QList<int> shownWidths;
+    for (int col = 0; col < grid->ColCount(); ++col) {
+        shownWidths << grid->ColWidths(col);
+    }
+    QCOMPARE(shownWidths, widths);
+    // Every text ever written is kept, and what lies inside the count is what the view shows.
+    for (int row = 1; row <= 5; ++row) {
+        QCOMPARE(grid->Cells(0, row), QString::fromLatin1(kCaptions[row - 1]));
+        QCOMPARE(grid->model()->index(row, 0).data().toString(), QString::fromLatin1(kCaptions[row - 1]));
+    }
+    for (int col = 1; col < 8; ++col) {
+        QCOMPARE(grid->Cells(col, 1), QStringLiteral("c%1").arg(col));
+    }
+    for (int col = 1; col < grid->ColCount(); ++col) {
+        const QString shown = grid->model()->index(1, col).data().toString();
+        QCOMPARE(shown, col < 8 ? QStringLiteral("c%1").arg(col) : QString());
+    }
+    const Qt::ItemFlags column0 = grid->model()->index(2, 0).flags();
+    QCOMPARE(column0.testFlag(Qt::ItemIsEditable), fixedCols == 0);
+    QCOMPARE(column0.testFlag(Qt::ItemIsSelectable), fixedCols == 0);
+}
+
+void TestStringGrid::rowCountRules_data() {
+    QTest::addColumn<QList<int>>("counts");
+    QTest::addColumn<int>("rowCount");
+    QTest::addColumn<int>("fixedRows");
+    QTest::newRow("0 is taken as 1 and unfixes") << QList<int>{0} << 1 << 0;
+    QTest::newRow("unfixed for good when raised again") << QList<int>{1, 6} << 6 << 0;
+    QTest::newRow("2 keeps row 0 fixed") << QList<int>{2} << 2 << 1;
+    QTest::newRow("3 then 6 brings rows back") << QList<int>{3, 6} << 6 << 1;
+    QTest::newRow("above the bound is ignored") << QList<int>{StringGrid::kMaxRowCount + 1} << 6 << 1;
+}
+
+void TestStringGrid::rowCountRules() {
+    QFETCH(QList<int>, counts);
+    QFETCH(int, rowCount);
+    QFETCH(int, fixedRows);
+    auto grid = battleGrid();
+    for (const int count : counts) {
+        grid->setRowCount(count);
+    }
+    QCOMPARE(grid->RowCount(), rowCount);
+    QCOMPARE(grid->model()->rowCount(), rowCount);
+    QCOMPARE(grid->FixedRows(), fixedRows);
+    QCOMPARE(grid->FixedCols(), 1);
+    QCOMPARE(grid->Cells(3, 1), QStringLiteral("c3"));
+    if (rowCount > 1) {
+        QCOMPARE(grid->model()->index(1, 3).data().toString(), QStringLiteral("c3"));
+    }
+    QCOMPARE(grid->model()->index(0, 3).flags().testFlag(Qt::ItemIsEditable), fixedRows == 0);
+}
+
+void TestStringGrid::countsAboveTheBoundAreRefused_data() {
+    QTest::addColumn<int>("count");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("the bound itself") << StringGrid::kMaxColCount << true;
+    QTest::newRow("one above the bound") << StringGrid::kMaxColCount + 1 << false;
+    QTest::newRow("INT_MAX") << INT_MAX << false;
+}
+
+void TestStringGrid::countsAboveTheBoundAreRefused() {
+    QFETCH(int, count);
+    QFETCH(bool, accepted);
+    QVERIFY(StringGrid::kMaxColCount >= 1'000'000);
+    auto grid = battleGrid();
+    QCOMPARE(grid->setColCount(count), accepted);
+    QCOMPARE(grid->ColCount(), accepted ? count : 8);
+    QCOMPARE(grid->model()->columnCount(), accepted ? count : 8);
+    QCOMPARE(grid->ColWidths(0), 100);
+    QCOMPARE(grid->FixedCols(), 1);
+    if (accepted) {
+        QCOMPARE(grid->ColWidths(count - 1), StringGrid::kDefaultColWidth);
+    }
+}
+
+void TestStringGrid::unwrittenColumnsCostNoStorage() {
+    auto grid = battleGrid();
+    const std::ptrdiff_t cells = grid->storedCellCount();
+    const std::size_t bytes = grid->cellStorageBytes();
+    QCOMPARE(cells, std::ptrdiff_t(5 + 7));
+
+    QVERIFY(grid->setColCount(StringGrid::kMaxColCount));
+    QCOMPARE(grid->storedCellCount(), cells);
+    QCOMPARE(grid->cellStorageBytes(), bytes);
+
+    // One far cell costs one block of the store (and perhaps a larger table), not the columns before it.
+    const int last = StringGrid::kMaxColCount - 1;
+    grid->setCells(last, 4, QStringLiteral("far"));
+    QCOMPARE(grid->storedCellCount(), cells + 1);
+    QVERIFY2(grid->cellStorageBytes() - bytes < 2048, qPrintable(QString::number(grid->cellStorageBytes() - bytes)));
+
+    // Blank writes store nothing.
+    for (int col = 100; col < 200; ++col) {
+        grid->setCells(col, 2, QString());
+    }
+    QCOMPARE(grid->storedCellCount(), cells + 1);
+
+    QVERIFY(grid->setColCount(8));
+    QCOMPARE(grid->Cells(last, 4), QStringLiteral("far"));
+    QVERIFY(grid->setColCount(StringGrid::kMaxColCount));
+    QCOMPARE(grid->model()->index(4, last).data().toString(), QStringLiteral("far"));
+}
+
+void TestStringGrid::clearedCellsLeaveTheOthersIntact_data() {
+    QTest::addColumn<int>("blockStep");
+    QTest::addColumn<int>("firstRow");
+    QTest::addColumn<int>("lastRow");
+    QTest::addColumn<bool>("reverse");
+    // The store keeps 32 columns of a row per block and drops a block once all of its cells are cleared;
+    // dropping blocks in different patterns and orders reorganises its table, which must neither lose nor
+    // mix up the blocks that remain. Rows firstRow to lastRow of every blockStep-th block are cleared.
+    QTest::newRow("all blocks, in writing order") << 1 << 0 << 5 << false;
+    QTest::newRow("all blocks, in reverse order") << 1 << 0 << 5 << true;
+    QTest::newRow("every second block, in writing order") << 2 << 0 << 5 << false;
+    QTest::newRow("every third block, in reverse order") << 3 << 0 << 5 << true;
+    QTest::newRow("every block, rows 1 to 3 only") << 1 << 1 << 3 << false;
+    QTest::newRow("every fifth block, row 4 only, in reverse order") << 5 << 4 << 4 << true;
+}
+
+void TestStringGrid::clearedCellsLeaveTheOthersIntact() {
+    QFETCH(int, blockStep);
+    QFETCH(int, firstRow);
+    QFETCH(int, lastRow);
+    QFETCH(bool, reverse);
+    constexpr int kCols = 5000;
+    constexpr int kRows = 6;
+    StringGrid grid;
+    const auto text = [](int col, int row) { return QStringLiteral("%1/%2").arg(col).arg(row); };
+    for (int col = 0; col < kCols; ++col) {
+        for (int row = 0; row < kRows; ++row) {
+            grid.setCells(col, row, text(col, row));
+        }
+    }
+    QCOMPARE(grid.storedCellCount(), std::ptrdiff_t(kCols * kRows));
+    const std::size_t fullBytes = grid.cellStorageBytes();
+
+    const auto cleared = [&](int col, int row) {
+        return (col / 32) % blockStep == 0 && row >= firstRow && row <= lastRow;
+    };
+    for (int i = 0; i < kCols; ++i) {
+        const int col = reverse ? kCols - 1 - i : i;
+        for (int row = 0; row < kRows; ++row) {
+            if (cleared(col, row)) {
+                grid.setCells(col, row, QString());
+            }
+        }
+    }
+    std::ptrdiff_t kept = 0;
+    for (int col = 0; col < kCols; ++col) {
+        for (int row = 0; row < kRows; ++row) {
+            const QString expected = cleared(col, row) ? QString() : text(col, row);
+            if (grid.Cells(col, row) != expected) {
+                QFAIL(qPrintable(QStringLiteral("cell %1/%2 reads '%3'").arg(col).arg(row).arg(grid.Cells(col, row))));
+            }
+            kept += expected.isEmpty() ? 0 : 1;
+        }
+    }
+    QCOMPARE(grid.storedCellCount(), kept);
+    if (kept == 0) {
+        QVERIFY(grid.cellStorageBytes() < fullBytes / 4);
+    }
+    // The store takes writes again after the clearing.
+    grid.setCells(kCols / 2, 3, QStringLiteral("again"));
+    QCOMPARE(grid.Cells(kCols / 2, 3), QStringLiteral("again"));
+}
+
+void TestStringGrid::writesAreAnnouncedTogether() {
+    auto grid = battleGrid();
+    QCoreApplication::sendPostedEvents();
+    QSignalSpy changed(grid->model(), &QAbstractItemModel::dataChanged);
+    for (int col = 1; col < 8; ++col) {
+        grid->setCells(col, 5, QString::number(col * 3));
+    }
+    grid->setCells(40, 5, QStringLiteral("outside the count"));
+    QCOMPARE(grid->Cells(7, 5), QStringLiteral("21"));
+    QCOMPARE(grid->model()->index(5, 7).data().toString(), QStringLiteral("21"));
+    QTRY_COMPARE(changed.count(), 1);
+    QCOMPARE(changed[0][0].value<QModelIndex>(), grid->model()->index(5, 1));
+    QCOMPARE(changed[0][1].value<QModelIndex>(), grid->model()->index(5, 7));
+
+    // A count change first announces what is pending, clipped to the old count.
+    grid->setCells(6, 2, QStringLiteral("x"));
+    grid->setCells(2, 3, QStringLiteral("y"));
+    QVERIFY(grid->setColCount(4));
+    QCOMPARE(changed.count(), 2);
+    QCOMPARE(changed[1][0].value<QModelIndex>(), grid->model()->index(2, 2));
+}
+
+void TestStringGrid::fixedCellsAreDrawnAsFixed() {
+    auto grid = battleGrid();
+    QVERIFY(grid->horizontalHeader()->isHidden());
+    QVERIFY(grid->verticalHeader()->isHidden());
+    QCOMPARE(grid->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    QCOMPARE(grid->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    QVERIFY(grid->showGrid());
+    QCOMPARE(grid->selectionMode(), QAbstractItemView::ContiguousSelection);
+    QCOMPARE(grid->ColWidths(3), StringGrid::kDefaultColWidth);
+    QCOMPARE(grid->rowHeight(3), StringGrid::kDefaultRowHeight);
+    grid->show();
+    QVERIFY(QTest::qWaitForWindowExposed(grid.get()));
+    QCOMPARE(grid->horizontalScrollBar()->singleStep(), StringGrid::kDefaultColWidth);
+
+    const QColor button = grid->palette().button().color();
+    const QColor base = grid->palette().base().color();
+    QVERIFY(button != base);
+    QCOMPARE(cellColour(*grid, 0, 0), button);
+    QCOMPARE(cellColour(*grid, 0, 3), button);
+    QCOMPARE(cellColour(*grid, 4, 0), button);
+    QCOMPARE(cellColour(*grid, 4, 3), base);
+    for (const auto& [col, row] : {std::pair{0, 0}, {0, 3}, {4, 0}}) {
+        const Qt::ItemFlags flags = grid->model()->index(row, col).flags();
+        QVERIFY(!flags.testFlag(Qt::ItemIsEditable));
+        QVERIFY(!flags.testFlag(Qt::ItemIsSelectable));
+    }
+    QVERIFY(grid->model()->index(3, 4).flags().testFlag(Qt::ItemIsEditable));
+}
+
+void TestStringGrid::fixedCellsIgnoreTyping_data() {
+    QTest::addColumn<int>("col");
+    QTest::addColumn<int>("row");
+    QTest::newRow("caption column") << 0 << 2;
+    QTest::newRow("header row") << 3 << 0;
+    QTest::newRow("corner") << 0 << 0;
+}
+
+void TestStringGrid::fixedCellsIgnoreTyping() {
+    QFETCH(int, col);
+    QFETCH(int, row);
+    auto grid = battleGrid();
+    showActive(*grid);
+    clickCell(*grid, 3, 2);
+    const QString fixedText = grid->Cells(col, row);
+    clickCell(*grid, col, row);
+    QCOMPARE(grid->currentIndex(), grid->model()->index(2, 3));
+    QVERIFY(!grid->selectionModel()->isSelected(grid->model()->index(row, col)));
+    // The keys go to the current cell, which a click on a fixed cell does not move.
+    typeKeys(QStringLiteral("9"));
+    pressEnter();
+    QTRY_COMPARE(grid->Cells(3, 2), QStringLiteral("9"));
+    QCOMPARE(grid->Cells(col, row), fixedText);
+    QVERIFY(!grid->model()->setData(grid->model()->index(row, col), QStringLiteral("9")));
+    QCOMPARE(grid->Cells(col, row), fixedText);
+}
+
+void TestStringGrid::typingIntoACellSetsIt_data() {
+    QTest::addColumn<int>("col");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("keys");
+    QTest::newRow("digits into a blank cell") << 3 << 2 << "17";
+    QTest::newRow("typing replaces the old text") << 5 << 1 << "4";
+    QTest::newRow("letters and a minus") << 6 << 4 << "-2x";
+    QTest::newRow("the last row") << 1 << 5 << "30";
+}
+
+void TestStringGrid::typingIntoACellSetsIt() {
+    QFETCH(int, col);
+    QFETCH(int, row);
+    QFETCH(QString, keys);
+    auto grid = battleGrid();
+    showActive(*grid);
+    clickCell(*grid, col, row);
+    QCOMPARE(grid->currentIndex(), grid->model()->index(row, col));
+    QVERIFY(grid->selectionModel()->isSelected(grid->model()->index(row, col)));
+    typeKeys(keys);
+    QVERIFY(qobject_cast<QLineEdit*>(QApplication::focusWidget()));
+    pressEnter();
+    QTRY_COMPARE(grid->Cells(col, row), keys);
+    QCOMPARE(grid->model()->index(row, col).data().toString(), keys);
+    QCOMPARE(QApplication::focusWidget(), grid.get());
+}
+
+void TestStringGrid::unfixedColumnZeroTakesTyping() {
+    auto grid = battleGrid();
+    QVERIFY(grid->setColCount(1));
+    QVERIFY(grid->setColCount(20));
+    showActive(*grid);
+    QCOMPARE(cellColour(*grid, 0, 3), grid->palette().base().color());
+    clickCell(*grid, 0, 2);
+    QCOMPARE(grid->currentIndex(), grid->model()->index(2, 0));
+    QVERIFY(grid->selectionModel()->isSelected(grid->model()->index(2, 0)));
+    typeKeys(QStringLiteral("12"));
+    pressEnter();
+    QTRY_COMPARE(grid->Cells(0, 2), QStringLiteral("12"));
+    // Column 0 now scrolls away with the others.
+    grid->horizontalScrollBar()->setValue(3 * StringGrid::kDefaultColWidth);
+    QVERIFY(grid->columnViewportPosition(0) < 0);
+    QCOMPARE(grid->childAt(grid->viewport()->mapTo(grid.get(), QPoint(5, 40))), grid->viewport());
+}
+
+void TestStringGrid::cursorStaysOffFixedCells_data() {
+    QTest::addColumn<int>("startCol");
+    QTest::addColumn<int>("startRow");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("col");
+    QTest::addColumn<int>("row");
+    QTest::newRow("Left stops at column 1") << 1 << 3 << int(Qt::Key_Left) << 0 << 1 << 3;
+    QTest::newRow("Up stops at row 1") << 4 << 1 << int(Qt::Key_Up) << 0 << 4 << 1;
+    QTest::newRow("Home goes to column 1") << 6 << 2 << int(Qt::Key_Home) << 0 << 1 << 2;
+    QTest::newRow("Ctrl+Home goes to cell 1,1") << 6 << 4 << int(Qt::Key_Home) << int(Qt::ControlModifier) << 1 << 1;
+    QTest::newRow("Right moves on") << 1 << 3 << int(Qt::Key_Right) << 0 << 2 << 3;
+}
+
+void TestStringGrid::cursorStaysOffFixedCells() {
+    QFETCH(int, startCol);
+    QFETCH(int, startRow);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(int, col);
+    QFETCH(int, row);
+    auto grid = battleGrid();
+    showActive(*grid);
+    QCOMPARE(grid->currentIndex(), grid->model()->index(1, 1));
+    clickCell(*grid, startCol, startRow);
+    QTest::keyClick(grid.get(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(grid->currentIndex(), grid->model()->index(row, col));
+}
+
+void TestStringGrid::fixedColumnStaysWhenScrolled() {
+    auto grid = battleGrid();
+    QVERIFY(grid->setColCount(40));
+    showActive(*grid);
+    const QSize fixedSize(100, 6 * StringGrid::kDefaultRowHeight);
+    const QRect fixedArea(grid->viewport()->geometry().topLeft(), fixedSize);
+    const QImage before = grid->grab(fixedArea).toImage();
+    // What lies over the viewport draws column 0 as the view itself does.
+    QCOMPARE(grid->viewport()->grab(QRect(QPoint(0, 0), fixedSize)).toImage(), before);
+
+    grid->horizontalScrollBar()->setValue(10 * StringGrid::kDefaultColWidth + 7);
+    QVERIFY(grid->columnViewportPosition(0) < -StringGrid::kDefaultColWidth);
+    QCOMPARE(grid->grab(fixedArea).toImage(), before);
+    QCOMPARE(cellColour(*grid, 12, 3), grid->palette().base().color());
+
+    // A cell reached by the keyboard is brought out beside the fixed column, not left under it.
+    clickCell(*grid, 13, 2);
+    QTest::keyClick(grid.get(), Qt::Key_Home);
+    QCOMPARE(grid->currentIndex(), grid->model()->index(2, 1));
+    QCOMPARE(grid->columnViewportPosition(1), 100);
+    QCOMPARE(grid->grab(fixedArea).toImage(), before);
+}
+
+QTEST_MAIN(TestStringGrid)
+#include "test_StringGrid.moc"

@@ -1,0 +1,110 @@
+#pragma once
+
+#include <QString>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// The text of every cell a StringGrid was ever given, addressed by column and row (neither negative).
+//
+// Cells are held in blocks of kBlockSize adjacent columns of one row. A block exists only while one of its
+// cells holds text, so storage follows the cells written, never the grid's counts: a column that never held
+// text costs nothing. Blocks are found through an open-addressing table (linear probing, at most half full)
+// of the blocks that exist. The block last used in each of a few rows is remembered, so that a walk along
+// the columns, as a roll makes, needs one table lookup per block and row rather than one per cell; reading
+// a cell then costs about what copying a QString does.
+class GridCellStore {
+public:
+    static constexpr int kBlockShift = 5;
+    static constexpr int kBlockSize = 1 << kBlockShift;
+
+    GridCellStore() = default;
+    GridCellStore(const GridCellStore&) = delete;
+    GridCellStore& operator=(const GridCellStore&) = delete;
+    ~GridCellStore();
+
+    // Empty for a cell never written, and for negative coordinates.
+    QString text(int col, int row) const {
+        const Block* block = find(col, row);
+        return block ? block->cells[col & kBlockMask] : QString();
+    }
+
+    // Writing empty text clears the cell. Negative coordinates are ignored.
+    void setText(int col, int row, const QString& value) {
+        const bool hasText = !value.isEmpty();
+        Block* block = find(col, row);
+        if (!block) {
+            if (!hasText || col < 0 || row < 0) {
+                return;
+            }
+            block = create(col, row);
+        }
+        QString& cell = block->cells[col & kBlockMask];
+        const bool hadText = !cell.isEmpty();
+        if (hasText) {
+            cell = value;
+        } else {
+            cell.clear();
+        }
+        if (hadText != hasText) {
+            countChange(col, row, *block, hasText ? 1 : -1);
+        }
+    }
+
+    // The number of cells holding text.
+    std::ptrdiff_t cellCount() const { return m_cellCount; }
+    // The bytes of the blocks (with the C library's 16 bytes per allocation) and of the table; the text
+    // itself is not counted.
+    std::size_t bytes() const { return m_blockCount * (sizeof(Block) + 16) + m_slots.size() * sizeof(Slot); }
+
+private:
+    static constexpr int kBlockMask = kBlockSize - 1;
+    static constexpr std::size_t kRecentRows = 8;
+    static constexpr std::uint64_t kNoKey = ~std::uint64_t{0}; // rows and columns are never negative
+
+    struct Block {
+        std::array<QString, kBlockSize> cells;
+        int used = 0; // cells of the block holding text
+    };
+
+    struct Slot {
+        std::uint64_t key = kNoKey;
+        Block* block = nullptr;
+    };
+
+    struct Recent {
+        std::uint64_t key = kNoKey;
+        Block* block = nullptr; // null: known to be absent
+    };
+
+    static std::uint64_t key(int col, int row) {
+        return (std::uint64_t(std::uint32_t(row)) << 32) | std::uint32_t(col >> kBlockShift);
+    }
+
+    Block* find(int col, int row) const {
+        if (col < 0 || row < 0) {
+            return nullptr;
+        }
+        const std::uint64_t wanted = key(col, row);
+        Recent& recent = m_recent[std::size_t(row) % kRecentRows];
+        if (recent.key != wanted) {
+            recent = {wanted, lookup(wanted)};
+        }
+        return recent.block;
+    }
+
+    std::size_t home(std::uint64_t key) const;
+    Block* lookup(std::uint64_t wanted) const;
+    void place(std::uint64_t newKey, Block* block);
+    Block* create(int col, int row);
+    void countChange(int col, int row, Block& block, int change);
+    void erase(int col, int row);
+
+    std::vector<Slot> m_slots; // a power of two in size, or empty
+    int m_shift = 64;          // 64 - log2(m_slots.size())
+    std::size_t m_blockCount = 0;
+    mutable std::array<Recent, kRecentRows> m_recent;
+    std::ptrdiff_t m_cellCount = 0;
+};
