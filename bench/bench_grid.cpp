@@ -6,8 +6,8 @@
 // repaint alone costs. Memory is read from the C library's heap statistics (mallinfo2:
 // bytes of chunks in use, mmapped blocks included).
 
+#include "BattleRoll.h"
 #include "Dice.h"
-#include "IntegerText.h"
 #include "StringGrid.h"
 
 #include <QApplication>
@@ -16,8 +16,8 @@
 #include <benchmark/benchmark.h>
 #include <cstdint>
 #include <iterator>
-#include <memory>
 #include <malloc.h>
+#include <memory>
 
 namespace {
 
@@ -150,12 +150,14 @@ QString qtText(std::int32_t value) {
     return QString::number(value);
 }
 
-// The conversions the Battle page itself uses, through std::string.
-std::int32_t entryNumber(const QString& text) {
-    return ReadIntegerEntry(text.toStdString());
+template <std::int32_t (*ToNumber)(const QString&), QString (*ToText)(std::int32_t)>
+std::int32_t rollWith(BattleGrid& battle) {
+    return battle.roll<ToNumber, ToText>();
 }
-QString entryText(std::int32_t value) {
-    return QString::fromStdString(IntToStr(value));
+
+// The Battle page's own roll, with the program's conversions and their error handling.
+std::int32_t rollAsTheBattlePage(BattleGrid& battle) {
+    return rollParty(battle.grid);
 }
 
 void BM_ColCountToNAndBack(benchmark::State& state) {
@@ -175,21 +177,20 @@ void BM_ColCountToNAndBack(benchmark::State& state) {
 
 // Heap bytes per column are measured around the first roll only: from the 8-column grid to N columns
 // filled and rolled, shared out over the N - 1 columns added. store_B/col is the cell store's own share.
-template <std::int32_t (*ToNumber)(const QString&), QString (*ToText)(std::int32_t)>
-void rollBenchmark(benchmark::State& state) {
+template <std::int32_t (*Roll)(BattleGrid&)> void rollBenchmark(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     RandSeed(1);
     BattleGrid battle;
     const double heapBefore = heapInUse();
     battle.grid.setColCount(count);
     battle.fill();
-    benchmark::DoNotOptimize(battle.roll<ToNumber, ToText>());
+    benchmark::DoNotOptimize(Roll(battle));
     battle.showChanges();
     const double columns = count - 1;
     state.counters["heap_B/col"] = (heapInUse() - heapBefore) / columns;
     state.counters["store_B/col"] = double(battle.grid.cellStorageBytes()) / columns;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(battle.roll<ToNumber, ToText>());
+        benchmark::DoNotOptimize(Roll(battle));
         battle.showChanges();
     }
     battle.checkRepainted(state);
@@ -220,7 +221,7 @@ void BM_FirstRoll(benchmark::State& state) {
         battle->grid.setColCount(count);
         battle->fill();
         state.ResumeTiming();
-        benchmark::DoNotOptimize(battle->roll<plainNumber, plainText>());
+        benchmark::DoNotOptimize(rollParty(battle->grid));
         battle->showChanges();
         state.PauseTiming();
         battle.reset();
@@ -229,13 +230,13 @@ void BM_FirstRoll(benchmark::State& state) {
 }
 
 void BM_Roll(benchmark::State& state) {
-    rollBenchmark<plainNumber, plainText>(state);
+    rollBenchmark<rollWith<plainNumber, plainText>>(state);
 }
 void BM_RollQStringConversions(benchmark::State& state) {
-    rollBenchmark<qtNumber, qtText>(state);
+    rollBenchmark<rollWith<qtNumber, qtText>>(state);
 }
-void BM_RollEntryConversions(benchmark::State& state) {
-    rollBenchmark<entryNumber, entryText>(state);
+void BM_RollBattlePage(benchmark::State& state) {
+    rollBenchmark<rollAsTheBattlePage>(state);
 }
 
 void columnCounts(benchmark::internal::Benchmark* benchmark) {
@@ -252,7 +253,7 @@ BENCHMARK(BM_ColCountToNAndBack)->Apply(columnCounts);
 BENCHMARK(BM_FirstRoll)->Apply(columnCounts)->Iterations(5);
 BENCHMARK(BM_Roll)->Apply(columnCounts);
 BENCHMARK(BM_RollQStringConversions)->Apply(columnCounts);
-BENCHMARK(BM_RollEntryConversions)->Apply(columnCounts);
+BENCHMARK(BM_RollBattlePage)->Apply(columnCounts);
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -21,67 +21,79 @@ bool isDecimalDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-// The magnitudes are gathered unsigned and checked against their limit after every digit, so no input can
+// The magnitudes are gathered in 64 bits and checked against their 32-bit limit after every digit, so no input can
 // overflow, however many digits it has.
-std::optional<std::int32_t> parseHex(std::string_view digits) {
+bool parseHex(std::string_view digits, std::int32_t& result) {
     if (digits.empty()) {
-        return std::nullopt;
+        return false;
     }
-    std::uint32_t value = 0;
+    std::uint64_t value = 0;
     for (char c : digits) {
         const int digit = hexDigitValue(c);
-        if (digit < 0 || value > 0x0FFFFFFFu) {
-            return std::nullopt;
+        if (digit < 0) {
+            return false;
         }
-        value = value * 16 + static_cast<std::uint32_t>(digit);
+        value = value * 16 + static_cast<std::uint64_t>(digit);
+        if (value > 0xFFFFFFFFu) {
+            return false;
+        }
     }
-    return static_cast<std::int32_t>(value);
+    result = static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
+    return true;
 }
 
-std::optional<std::int32_t> parseDecimal(std::string_view text) {
+bool parseDecimal(std::string_view text, std::int32_t& result) {
     bool negative = false;
     if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
         negative = text.front() == '-';
         text.remove_prefix(1);
     }
     if (text.empty()) {
-        return std::nullopt;
+        return false;
     }
-    constexpr std::uint32_t limit = 2147483647u;
-    std::uint32_t value = 0;
+    std::uint64_t value = 0;
     for (char c : text) {
         if (!isDecimalDigit(c)) {
-            return std::nullopt;
+            return false;
         }
-        const auto digit = static_cast<std::uint32_t>(c - '0');
-        if (value > (limit - digit) / 10) {
-            return std::nullopt;
+        value = value * 10 + static_cast<std::uint64_t>(c - '0');
+        if (value > 2147483647u) {
+            return false;
         }
-        value = value * 10 + digit;
     }
     const auto magnitude = static_cast<std::int32_t>(value);
-    return negative ? -magnitude : magnitude;
+    result = negative ? -magnitude : magnitude;
+    return true;
+}
+
+// Reports through an out parameter: this runs for every cell of a battle roll, and handing back an optional
+// through memory cost more than the parsing.
+bool parseInteger(std::string_view text, std::int32_t& result) {
+    while (!text.empty() && text.front() == ' ') {
+        text.remove_prefix(1);
+    }
+    if (text.empty()) {
+        return false;
+    }
+    if (text.front() == '$') {
+        return parseHex(text.substr(1), result);
+    }
+    return parseDecimal(text, result);
 }
 
 } // namespace
 
 std::optional<std::int32_t> tryStrToInt(std::string_view text) {
-    const auto start = text.find_first_not_of(' ');
-    if (start == std::string_view::npos) {
-        return std::nullopt;
-    }
-    text.remove_prefix(start);
-    if (text.front() == '$') {
-        return parseHex(text.substr(1));
-    }
-    return parseDecimal(text);
+    std::int32_t value = 0;
+    return parseInteger(text, value) ? std::optional<std::int32_t>(value) : std::nullopt;
 }
 
 std::int32_t StrToInt(std::string_view text) {
-    if (const auto value = tryStrToInt(text)) {
-        return *value;
+    std::int32_t value = 0;
+    if (!parseInteger(text, value)) {
+        throw EConvertError("'" + std::string(text) + "' is not a valid integer value");
     }
-    throw EConvertError("'" + std::string(text) + "' is not a valid integer value");
+    return value;
 }
 
 std::string IntToStr(std::int32_t value) {

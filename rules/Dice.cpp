@@ -13,6 +13,9 @@ namespace {
 struct Generator {
     std::uint64_t key = 0x853C49E6748FEA9Bull;
     std::uint64_t position = 0; // number of draws made since seeding
+    // The key of the block last drawn from, so that a die costs one hash, not two.
+    std::uint64_t cachedBlock = ~std::uint64_t{0};
+    std::uint32_t cachedBlockKey = 0;
 };
 
 Generator g_generator;
@@ -40,7 +43,12 @@ inline std::uint32_t hash32(std::uint32_t x) {
 // Draws are numbered by a 64-bit position. Its high half selects a 32-bit block key, its low half is hashed
 // with that key; RollDice never lets a batch straddle two blocks, so a batch has one key.
 std::uint32_t blockKey(std::uint64_t position) {
-    return static_cast<std::uint32_t>(splitMix64(g_generator.key ^ (position >> 32)));
+    const std::uint64_t block = position >> 32;
+    if (block != g_generator.cachedBlock) {
+        g_generator.cachedBlock = block;
+        g_generator.cachedBlockKey = static_cast<std::uint32_t>(splitMix64(g_generator.key ^ block));
+    }
+    return g_generator.cachedBlockKey;
 }
 
 std::uint32_t drawWord(std::uint64_t position) {
@@ -133,7 +141,14 @@ Batch batchOfFaces(std::uint32_t firstLow, std::uint32_t key, std::uint32_t coun
 // (about one in 2^30 words) is thrown away and rolled again die by die, which redraws exactly as RollDie does.
 std::uint64_t rollFromGenerator(std::uint32_t count) {
     constexpr std::uint32_t kBatch = 4096;
+    constexpr std::uint32_t kWorthABatch = 16;
     std::uint64_t sum = 0;
+    if (count < kWorthABatch) {
+        for (std::uint32_t i = 0; i < count; ++i) {
+            sum += static_cast<std::uint64_t>(drawFace());
+        }
+        return sum;
+    }
     while (count > 0) {
         const std::uint64_t position = g_generator.position;
         const std::uint64_t leftInBlock = (std::uint64_t{1} << 32) - static_cast<std::uint32_t>(position);
@@ -158,8 +173,7 @@ std::uint64_t rollFromGenerator(std::uint32_t count) {
 } // namespace
 
 void RandSeed(std::uint64_t seed, std::uint64_t firstDraw) {
-    g_generator.key = splitMix64(seed);
-    g_generator.position = firstDraw;
+    g_generator = Generator{splitMix64(seed), firstDraw};
 }
 
 void Randomize() {

@@ -31,6 +31,12 @@ public:
         return block ? block->cells[col & kBlockMask] : QString();
     }
 
+    // The same text without a copy, for reading many cells fast; it stays valid until the cell is written.
+    QStringView view(int col, int row) const {
+        const Block* block = find(col, row);
+        return block ? QStringView(block->cells[col & kBlockMask]) : QStringView();
+    }
+
     // Writing empty text clears the cell. Negative coordinates are ignored.
     void setText(int col, int row, const QString& value) {
         const bool hasText = !value.isEmpty();

@@ -57,6 +57,8 @@ public:
     // Any cell may be read or written, inside the counts or not; a cell never written reads as empty, and
     // writing to negative coordinates does nothing.
     QString Cells(int col, int row) const { return m_cells.text(col, row); }
+    // A cell's text without copying it; valid until that cell is written again.
+    QStringView cellView(int col, int row) const { return m_cells.view(col, row); }
     void setCells(int col, int row, const QString& text) {
         m_cells.setText(col, row, text);
         if (col >= 0 && row >= 0 && col < m_shape.cols && row < m_shape.rows) {

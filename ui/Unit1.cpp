@@ -2,7 +2,9 @@
 
 #include "ui_Unit1.h"
 
+#include "BattleRoll.h"
 #include "Character.h"
+#include "EntryText.h"
 #include "ErrorBox.h"
 #include "IntegerText.h"
 #include "OpenDialog.h"
@@ -17,14 +19,6 @@ TForm1* Form1 = nullptr;
 std::unique_ptr<TCharacter> CurrentCharacter;
 
 namespace {
-
-QString toText(std::int32_t value) {
-    return QString::fromStdString(IntToStr(value));
-}
-
-std::int32_t readEntry(const QString& text) {
-    return ReadIntegerEntry(text.toStdString());
-}
 
 // A masked field reads its empty positions as spaces; on screen they show the blank marker "_".
 QString maskedText(const QLineEdit* field) {
@@ -52,30 +46,6 @@ void prepareBattleGrid(StringGrid* grid) {
     for (const char* caption : kBattleCaptions) {
         grid->setCells(0, row++, QString::fromLatin1(caption));
     }
-}
-
-// 32-bit two's-complement arithmetic that wraps on overflow, as a battle total does.
-std::int32_t wrappingAdd(std::int32_t a, std::int32_t b) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
-}
-
-std::int32_t wrappingMultiply(std::int32_t a, std::int32_t b) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) * static_cast<std::uint32_t>(b));
-}
-
-void rollBattle(StringGrid* grid, QLineEdit* totalField) {
-    std::int32_t grandTotal = 0;
-    for (int col = 1; col < grid->ColCount(); ++col) {
-        const std::int32_t personalAdds = readEntry(grid->Cells(col, 1));
-        const std::int32_t weaponDice = readEntry(grid->Cells(col, 2));
-        const std::int32_t weaponAdds = readEntry(grid->Cells(col, 3));
-        const std::int32_t multiplier = readEntry(grid->Cells(col, 4));
-        const std::int32_t ColumnTotal =
-            wrappingAdd(personalAdds, wrappingMultiply(multiplier, wrappingAdd(weaponAdds, RollDice(weaponDice))));
-        grid->setCells(col, 5, toText(ColumnTotal));
-        grandTotal = wrappingAdd(grandTotal, ColumnTotal);
-    }
-    totalField->setText(toText(grandTotal));
 }
 
 } // namespace
@@ -153,7 +123,8 @@ void TForm1::BtnRollClick() {
     }
     QLabel* const results[] = {ui->LblA, ui->LblB, ui->LblC, ui->LblD};
     for (int row = 0; row < 4; ++row) {
-        results[row]->setText(toText(wrappingAdd(add[row], RollDice(count[row]))));
+        // Two-character fields keep every result far inside 32 bits: at most 99 dice plus 99.
+        results[row]->setText(toText(add[row] + RollDice(count[row])));
     }
 }
 
@@ -200,11 +171,11 @@ void TForm1::Button1Click() {
 }
 
 void TForm1::BtnCombatClick() {
-    rollBattle(ui->SGrCombat, ui->EdtCombatTotal);
+    ui->EdtCombatTotal->setText(toText(rollParty(*ui->SGrCombat)));
 }
 
 void TForm1::BtnCombat2Click() {
-    rollBattle(ui->SGrCombat2, ui->EdtCombatTotal2);
+    ui->EdtCombatTotal2->setText(toText(rollParty(*ui->SGrCombat2)));
 }
 
 void TForm1::Edit1Change() {

@@ -1,0 +1,32 @@
+#include "BattleRoll.h"
+
+#include "Dice.h"
+#include "EntryText.h"
+#include "StringGrid.h"
+
+namespace {
+
+std::int32_t wrappingAdd(std::int32_t a, std::int32_t b) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
+}
+
+std::int32_t wrappingMultiply(std::int32_t a, std::int32_t b) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) * static_cast<std::uint32_t>(b));
+}
+
+} // namespace
+
+std::int32_t rollParty(StringGrid& grid) {
+    std::int32_t grandTotal = 0;
+    for (int col = 1; col < grid.ColCount(); ++col) {
+        const std::int32_t personalAdds = readEntry(grid.cellView(col, 1));
+        const std::int32_t weaponDice = readEntry(grid.cellView(col, 2));
+        const std::int32_t weaponAdds = readEntry(grid.cellView(col, 3));
+        const std::int32_t multiplier = readEntry(grid.cellView(col, 4));
+        const std::int32_t ColumnTotal =
+            wrappingAdd(personalAdds, wrappingMultiply(multiplier, wrappingAdd(weaponAdds, RollDice(weaponDice))));
+        grid.setCells(col, 5, toText(ColumnTotal));
+        grandTotal = wrappingAdd(grandTotal, ColumnTotal);
+    }
+    return grandTotal;
+}
