@@ -140,13 +140,16 @@ private:
 
 StringGrid::StringGrid(QWidget* parent)
     : QTableView(parent), m_model(new StringGridModel(this)), m_fixedPane(new FixedColumnPane(this)) {
-    setModel(m_model);
-    horizontalHeader()->hide();
-    verticalHeader()->hide();
-    horizontalHeader()->setMinimumSectionSize(0);
-    verticalHeader()->setMinimumSectionSize(0);
+    // The headers are hidden and sized before the model arrives: a header measures its sections' captions for
+    // its size hint, which a grid of a million columns, and the window's start-up, can do without.
+    for (QHeaderView* header : {horizontalHeader(), verticalHeader()}) {
+        header->hide();
+        header->setMinimumSectionSize(0);
+        header->setResizeContentsPrecision(0);
+    }
     horizontalHeader()->setDefaultSectionSize(kDefaultColWidth);
     verticalHeader()->setDefaultSectionSize(kDefaultRowHeight);
+    setModel(m_model);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     // Pixel scrolling lets the columns slide under the fixed pane; the arrows still step a default column.
