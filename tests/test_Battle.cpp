@@ -236,7 +236,7 @@ void TestBattle::typingTwelvePassesThroughOneColumn() {
     QTest::keyClick(edit1, Qt::Key_2);
     QCOMPARE(party.grid->ColCount(), 12);
     QCOMPARE(party.grid->FixedCols(), 0);
-    QCOMPARE(party.grid->ColWidths(0), 64);
+    QCOMPARE(party.grid->ColWidths(0), 100);
     QCOMPARE(party.grid->ColWidths(11), 64);
     QCOMPARE(party.grid->Cells(0, 2), QStringLiteral("Weapon dice : "));
 

@@ -113,12 +113,12 @@ void TestStringGrid::colCountRules_data() {
     QTest::addColumn<int>("fixedCols");
     QTest::addColumn<QList<int>>("widths");
     // Set up with column 2 at 40 and column 5 at 30 pixels.
-    QTest::newRow("0 is taken as 1 and unfixes") << QList<int>{0} << 1 << 0 << QList<int>{64};
-    QTest::newRow("negative is taken as 1 and unfixes") << QList<int>{-7} << 1 << 0 << QList<int>{64};
-    QTest::newRow("INT_MIN is taken as 1") << QList<int>{INT_MIN} << 1 << 0 << QList<int>{64};
-    QTest::newRow("1 unfixes") << QList<int>{1} << 1 << 0 << QList<int>{64};
+    QTest::newRow("0 is taken as 1 and unfixes") << QList<int>{0} << 1 << 0 << QList<int>{100};
+    QTest::newRow("negative is taken as 1 and unfixes") << QList<int>{-7} << 1 << 0 << QList<int>{100};
+    QTest::newRow("INT_MIN is taken as 1") << QList<int>{INT_MIN} << 1 << 0 << QList<int>{100};
+    QTest::newRow("1 unfixes") << QList<int>{1} << 1 << 0 << QList<int>{100};
     QTest::newRow("unfixed for good when raised again")
-        << QList<int>{1, 8} << 8 << 0 << QList<int>{64, 64, 64, 64, 64, 64, 64, 64};
+        << QList<int>{1, 8} << 8 << 0 << QList<int>{100, 64, 64, 64, 64, 64, 64, 64};
     QTest::newRow("2 keeps column 0 fixed") << QList<int>{2} << 2 << 1 << QList<int>{100, 64};
     QTest::newRow("3 removes from the right") << QList<int>{3} << 3 << 1 << QList<int>{100, 64, 40};
     QTest::newRow("3 then 8: columns come back at 64")

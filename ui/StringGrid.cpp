@@ -178,9 +178,8 @@ bool StringGrid::setColCount(int count) {
         return false;
     }
     announceChanges();
-    if (m_model->setColumnCount(std::max(count, 1))) {
-        setColumnWidth(0, kDefaultColWidth);
-    }
+    // Column 0 keeps its width when it stops being fixed, so that its captions stay readable.
+    m_model->setColumnCount(std::max(count, 1));
     layoutFixedPane();
     ensureCurrentOnDataCell();
     return true;

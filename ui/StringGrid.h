@@ -17,7 +17,7 @@ class FixedColumnPane;
 // vertically). Typing into a non-fixed cell starts editing it, Enter commits.
 //
 // Count rules: a count of 0 or less is taken as 1; when a count becomes 1 the fixed column (or row) stops
-// being fixed for good, and a column unfixed that way gets the default width. Columns added beyond the old
+// being fixed for good (it keeps its width, so its captions stay readable). Columns added beyond the old
 // count get the default width; removing columns removes them from the right. The text of every cell ever
 // written is kept, also in removed columns and rows, and shows again when they come back.
 //
