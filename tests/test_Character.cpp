@@ -220,7 +220,9 @@ void TestCharacterPage::dialogRemembersNameAndFilterAndCancelChangesNothing() {
     writeFile(bob, "[attr]\nstr=7\n");
 
     QStringList offered;
+    QString firstFolder;
     withNextFileDialog([&](QFileDialog* dialog) {
+        firstFolder = dialog->directory().absolutePath();
         auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
         for (int i = 0; types && i < types->count(); ++i) {
             offered << types->itemText(i);
@@ -233,6 +235,7 @@ void TestCharacterPage::dialogRemembersNameAndFilterAndCancelChangesNothing() {
     });
     QTest::mouseClick(control<QPushButton>(m_window.get(), "BtnLoad"), Qt::LeftButton);
     QCOMPARE(offered, (QStringList{"Murkhollow files", "All files"}));
+    QCOMPARE(firstFolder, QDir(programDir()).absolutePath());
     QCOMPARE(shownValues(m_window.get()), (QStringList{"7", "0", "0", "0", "0", "0", "0", "0", "0"}));
     QCOMPARE(control<QLineEdit>(m_window.get(), "EdtName")->text(), QString());
 

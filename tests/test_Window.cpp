@@ -29,6 +29,7 @@ private slots:
     void errorBoxTitleAndText();
     void maskedFieldsAcceptOnlyTheirCharacters_data();
     void maskedFieldsAcceptOnlyTheirCharacters();
+    void clickBehindTheTextTypesIntoTheFirstBlank();
     void rollWithBlankFieldsShowsZeros();
     void rollUsesScriptedDiceRowByRow();
     void badAddShowsErrorAndKeepsResults();
@@ -259,6 +260,21 @@ void TestWindow::maskedFieldsAcceptOnlyTheirCharacters() {
     auto* edit = control<QLineEdit>(&window, field.toLatin1().constData());
     typeInto(edit, keys);
     QCOMPARE(edit->displayText(), shown);
+}
+
+void TestWindow::clickBehindTheTextTypesIntoTheFirstBlank() {
+    TForm1 window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    control<QTabWidget>(&window, "PageControl1")->setCurrentIndex(0);
+    auto* count = control<QLineEdit>(&window, "MaskEditA");
+    const QPoint farRight(count->width() - 4, count->height() / 2);
+    QTest::mouseClick(count, Qt::LeftButton, {}, farRight);
+    QTest::keyClicks(count, QStringLiteral("7"));
+    QCOMPARE(count->displayText(), QStringLiteral("7_"));
+    QTest::mouseClick(count, Qt::LeftButton, {}, farRight);
+    QTest::keyClicks(count, QStringLiteral("3"));
+    QCOMPARE(count->displayText(), QStringLiteral("73"));
 }
 
 void TestWindow::rollWithBlankFieldsShowsZeros() {

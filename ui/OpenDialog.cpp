@@ -2,6 +2,8 @@
 
 #include <QFileDialog>
 
+#include <utility>
+
 namespace {
 
 // "Murkhollow files|*.mkh|All files|*.*" becomes {"Murkhollow files (*.mkh)", "All files (*)"}. "*.*" means
@@ -23,7 +25,8 @@ QStringList toNameFilters(const QString& filter) {
 
 } // namespace
 
-OpenDialog::OpenDialog(QWidget* owner) : QObject(owner), m_owner(owner) {
+OpenDialog::OpenDialog(QWidget* owner, QString startDirectory)
+    : QObject(owner), m_owner(owner), m_startDirectory(std::move(startDirectory)) {
     setObjectName(QStringLiteral("OpenDialog1"));
 }
 
@@ -45,6 +48,7 @@ QFileDialog* OpenDialog::dialog() {
         m_dialog->setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::HideNameFilterDetails);
         m_dialog->setAcceptMode(QFileDialog::AcceptOpen);
         m_dialog->setFileMode(QFileDialog::AnyFile);
+        m_dialog->setDirectory(m_startDirectory);
     }
     return m_dialog;
 }

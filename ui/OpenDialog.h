@@ -8,12 +8,13 @@ class QFileDialog;
 class QWidget;
 
 // The window's "open file" dialog, kept for the life of the window so that it offers the last confirmed file
-// and filter choice when shown again. The file it confirms need not exist.
+// and filter choice when shown again. The file it confirms need not exist. Until a file is confirmed it opens
+// in startDirectory.
 class OpenDialog : public QObject {
     Q_OBJECT
 
 public:
-    explicit OpenDialog(QWidget* owner);
+    OpenDialog(QWidget* owner, QString startDirectory);
     ~OpenDialog() override;
 
     // Filter choices as "Name|patterns|Name|patterns...", patterns separated by ";". Only the names are shown.
@@ -31,6 +32,7 @@ private:
 
     QWidget* m_owner;
     QFileDialog* m_dialog = nullptr; // made on first use: building it costs more than the whole window
+    QString m_startDirectory;
     QString m_filter;
     QStringList m_nameFilters;
     QString m_fileName;

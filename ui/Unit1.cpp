@@ -7,7 +7,9 @@
 #include "EntryText.h"
 #include "ErrorBox.h"
 #include "IntegerText.h"
+#include "MaskEdit.h"
 #include "OpenDialog.h"
+#include "ProgramPath.h"
 #include "StringGrid.h"
 
 #include <QFile>
@@ -19,11 +21,6 @@ TForm1* Form1 = nullptr;
 std::unique_ptr<TCharacter> CurrentCharacter;
 
 namespace {
-
-// A masked field reads its empty positions as spaces; on screen they show the blank marker "_".
-QString maskedText(const QLineEdit* field) {
-    return field->displayText().replace(QLatin1Char('_'), QLatin1Char(' '));
-}
 
 // Runs one handler to its end. An error raised in it ends the handler and is shown in the error box;
 // nothing is allowed to escape into Qt's event loop.
@@ -74,7 +71,10 @@ void ShowCharacter(const TCharacter& character) {
 }
 
 TForm1::TForm1(QWidget* parent)
-    : QWidget(parent), OpenDialog1(new OpenDialog(this)), ui(std::make_unique<Ui::TForm1>()) {
+    // Characters are saved next to the program, so that is where "Load" first looks.
+    : QWidget(parent),
+      OpenDialog1(new OpenDialog(this, QFile::decodeName(QByteArray::fromStdString(programDirectory())))),
+      ui(std::make_unique<Ui::TForm1>()) {
     ui->setupUi(this);
     Form1 = this;
     connectHandlers();
@@ -111,15 +111,15 @@ void TForm1::FormCreate() {
 
 void TForm1::BtnRollClick() {
     // Every field is read before any die is rolled, so a bad field leaves all four results as they were.
-    const QLineEdit* const counts[] = {ui->MaskEditA, ui->MaskEditB, ui->MaskEditC, ui->MaskEditD};
-    const QLineEdit* const adds[] = {ui->MaskEdit3, ui->MaskEdit4, ui->MaskEdit6, ui->MaskEdit8};
+    const MaskEdit* const counts[] = {ui->MaskEditA, ui->MaskEditB, ui->MaskEditC, ui->MaskEditD};
+    const MaskEdit* const adds[] = {ui->MaskEdit3, ui->MaskEdit4, ui->MaskEdit6, ui->MaskEdit8};
     std::int32_t count[4];
     std::int32_t add[4];
     for (int row = 0; row < 4; ++row) {
-        count[row] = readEntry(maskedText(counts[row]));
+        count[row] = readEntry(counts[row]->Text());
     }
     for (int row = 0; row < 4; ++row) {
-        add[row] = readEntry(maskedText(adds[row]));
+        add[row] = readEntry(adds[row]->Text());
     }
     QLabel* const results[] = {ui->LblA, ui->LblB, ui->LblC, ui->LblD};
     for (int row = 0; row < 4; ++row) {

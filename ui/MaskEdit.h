@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QLineEdit>
+
+// A line edit with an input mask whose empty positions show the blank marker "_".
+class MaskEdit : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+
+    // The text with every empty position read as a space, so a count typed into the second position of
+    // "__" reads " 5".
+    QString Text() const;
+
+protected:
+    // A click behind what was typed puts the cursor on the first empty position rather than past the end of
+    // the mask, where typing would go nowhere.
+    void mousePressEvent(QMouseEvent* event) override;
+};
