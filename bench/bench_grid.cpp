@@ -15,7 +15,6 @@
 
 #include <benchmark/benchmark.h>
 #include <cstdint>
-#include <iterator>
 #include <malloc.h>
 #include <memory>
 
@@ -23,14 +22,6 @@ namespace {
 
 const char* const kCaptions[] = {
     "Personal adds : ", "Weapon dice : ", "Weapon adds : ", "Weapon mult.  : ", "Combat total : "};
-
-std::int32_t wrappingAdd(std::int32_t a, std::int32_t b) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
-}
-
-std::int32_t wrappingMultiply(std::int32_t a, std::int32_t b) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) * static_cast<std::uint32_t>(b));
-}
 
 double heapInUse() {
     const struct mallinfo2 info = mallinfo2();
@@ -95,70 +86,7 @@ struct BattleGrid {
         }
         showChanges();
     }
-
-    // The Battle page's roll: for every column but the first, rows 1 to 4 read with Cells, the dice rolled,
-    // the total written to row 5 with setCells. ToNumber and ToText turn text into numbers and back.
-    template <std::int32_t (*ToNumber)(const QString&), QString (*ToText)(std::int32_t)> std::int32_t roll() {
-        std::int32_t grandTotal = 0;
-        for (int col = 1; col < grid.ColCount(); ++col) {
-            const std::int32_t personalAdds = ToNumber(grid.Cells(col, 1));
-            const std::int32_t weaponDice = ToNumber(grid.Cells(col, 2));
-            const std::int32_t weaponAdds = ToNumber(grid.Cells(col, 3));
-            const std::int32_t multiplier = ToNumber(grid.Cells(col, 4));
-            const std::int32_t total =
-                wrappingAdd(personalAdds, wrappingMultiply(multiplier, wrappingAdd(weaponAdds, RollDice(weaponDice))));
-            grid.setCells(col, 5, ToText(total));
-            grandTotal = wrappingAdd(grandTotal, total);
-        }
-        return grandTotal;
-    }
 };
-
-// Plain decimal conversions, so that the grid's own reads and writes are what the roll measures: an optional
-// minus and digits (anything else reads as 0), and decimal text with a minus for negatives.
-std::int32_t plainNumber(const QString& text) {
-    const bool negative = !text.isEmpty() && text.front() == u'-';
-    std::uint32_t value = 0;
-    for (const QChar c : QStringView(text).sliced(negative ? 1 : 0)) {
-        if (c < u'0' || c > u'9') {
-            return 0;
-        }
-        value = value * 10 + (c.unicode() - u'0');
-    }
-    return static_cast<std::int32_t>(negative ? 0u - value : value);
-}
-
-QString plainText(std::int32_t value) {
-    char16_t digits[12];
-    char16_t* first = std::end(digits);
-    std::uint32_t magnitude = value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
-    do {
-        *--first = static_cast<char16_t>(u'0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude != 0);
-    if (value < 0) {
-        *--first = u'-';
-    }
-    return QString(reinterpret_cast<const QChar*>(first), std::end(digits) - first);
-}
-
-// QString's own conversions.
-std::int32_t qtNumber(const QString& text) {
-    return text.toInt();
-}
-QString qtText(std::int32_t value) {
-    return QString::number(value);
-}
-
-template <std::int32_t (*ToNumber)(const QString&), QString (*ToText)(std::int32_t)>
-std::int32_t rollWith(BattleGrid& battle) {
-    return battle.roll<ToNumber, ToText>();
-}
-
-// The Battle page's own roll, with the program's conversions and their error handling.
-std::int32_t rollAsTheBattlePage(BattleGrid& battle) {
-    return rollParty(battle.grid);
-}
 
 void BM_ColCountToNAndBack(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
@@ -175,22 +103,23 @@ void BM_ColCountToNAndBack(benchmark::State& state) {
     }
 }
 
+// The Battle page's roll, as its "Roll" button runs it, over N columns with all four rows filled.
 // Heap bytes per column are measured around the first roll only: from the 8-column grid to N columns
 // filled and rolled, shared out over the N - 1 columns added. store_B/col is the cell store's own share.
-template <std::int32_t (*Roll)(BattleGrid&)> void rollBenchmark(benchmark::State& state) {
+void BM_Roll(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     RandSeed(1);
     BattleGrid battle;
     const double heapBefore = heapInUse();
     battle.grid.setColCount(count);
     battle.fill();
-    benchmark::DoNotOptimize(Roll(battle));
+    benchmark::DoNotOptimize(rollParty(battle.grid));
     battle.showChanges();
     const double columns = count - 1;
     state.counters["heap_B/col"] = (heapInUse() - heapBefore) / columns;
     state.counters["store_B/col"] = double(battle.grid.cellStorageBytes()) / columns;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(Roll(battle));
+        benchmark::DoNotOptimize(rollParty(battle.grid));
         battle.showChanges();
     }
     battle.checkRepainted(state);
@@ -229,16 +158,6 @@ void BM_FirstRoll(benchmark::State& state) {
     }
 }
 
-void BM_Roll(benchmark::State& state) {
-    rollBenchmark<rollWith<plainNumber, plainText>>(state);
-}
-void BM_RollQStringConversions(benchmark::State& state) {
-    rollBenchmark<rollWith<qtNumber, qtText>>(state);
-}
-void BM_RollBattlePage(benchmark::State& state) {
-    rollBenchmark<rollAsTheBattlePage>(state);
-}
-
 void columnCounts(benchmark::internal::Benchmark* benchmark) {
     for (const int count : {1'000, 10'000, 100'000, StringGrid::kMaxColCount}) {
         benchmark->Arg(count);
@@ -252,8 +171,6 @@ BENCHMARK(BM_Repaint)->Apply(columnCounts);
 BENCHMARK(BM_ColCountToNAndBack)->Apply(columnCounts);
 BENCHMARK(BM_FirstRoll)->Apply(columnCounts)->Iterations(5);
 BENCHMARK(BM_Roll)->Apply(columnCounts);
-BENCHMARK(BM_RollQStringConversions)->Apply(columnCounts);
-BENCHMARK(BM_RollBattlePage)->Apply(columnCounts);
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
