@@ -2,7 +2,10 @@
 
 #include "Dice.h"
 #include "EntryText.h"
+#include "IntegerText.h"
 #include "StringGrid.h"
+
+#include <string>
 
 namespace {
 
@@ -25,7 +28,8 @@ std::int32_t rollParty(StringGrid& grid) {
         const std::int32_t multiplier = readEntry(grid.cellView(col, 4));
         const std::int32_t ColumnTotal =
             wrappingAdd(personalAdds, wrappingMultiply(multiplier, wrappingAdd(weaponAdds, RollDice(weaponDice))));
-        grid.setCells(col, 5, toText(ColumnTotal));
+        const std::string total = IntToStr(ColumnTotal);
+        grid.setCells(col, 5, QLatin1StringView(total.data(), static_cast<qsizetype>(total.size())));
         grandTotal = wrappingAdd(grandTotal, ColumnTotal);
     }
     return grandTotal;

@@ -38,7 +38,9 @@ public:
     }
 
     // Writing empty text clears the cell. Negative coordinates are ignored.
-    void setText(int col, int row, const QString& value) {
+    // Text is QString or QLatin1StringView; Latin-1 text is copied into the cell's own buffer when it fits, so
+    // rewriting a cell with a short number allocates nothing.
+    template <typename Text> void setText(int col, int row, const Text& value) {
         const bool hasText = !value.isEmpty();
         Block* block = find(col, row);
         if (!block) {

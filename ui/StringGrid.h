@@ -59,15 +59,8 @@ public:
     QString Cells(int col, int row) const { return m_cells.text(col, row); }
     // A cell's text without copying it; valid until that cell is written again.
     QStringView cellView(int col, int row) const { return m_cells.view(col, row); }
-    void setCells(int col, int row, const QString& text) {
-        m_cells.setText(col, row, text);
-        if (col >= 0 && row >= 0 && col < m_shape.cols && row < m_shape.rows) {
-            m_changed.add(col, row);
-            if (!m_announcePosted) {
-                postAnnouncement();
-            }
-        }
-    }
+    void setCells(int col, int row, const QString& text) { setCellsTo(col, row, text); }
+    void setCells(int col, int row, QLatin1StringView text) { setCellsTo(col, row, text); }
 
     // The width of a column inside the count; 0 outside it.
     int ColWidths(int col) const;
@@ -92,6 +85,16 @@ protected:
                      const QList<int>& roles = QList<int>()) override;
 
 private:
+    template <typename Text> void setCellsTo(int col, int row, const Text& text) {
+        m_cells.setText(col, row, text);
+        if (col >= 0 && row >= 0 && col < m_shape.cols && row < m_shape.rows) {
+            m_changed.add(col, row);
+            if (!m_announcePosted) {
+                postAnnouncement();
+            }
+        }
+    }
+
     friend class FixedColumnPane;
     friend class StringGridModel;
 
