@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-// Profile files: the "[SECTION]" / "KEY=value" text files the program keeps its characters in. Files written
-// here are read unchanged by the Windows build of the program, so new files use CR LF line ends.
+// Profile files: the "[SECTION]" / "KEY=value" text files the program keeps its characters in. New files use
+// CR LF line ends, so that the character files written on Windows and here are the same bytes.
 //
 // How a text is read, line by line (LF or CR LF ends, the last line with or without one):
 //   * a line whose first non-blank character is ';' is a comment; blanks are spaces and tabs;

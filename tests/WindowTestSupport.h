@@ -48,7 +48,14 @@ inline void typeInto(QLineEdit* field, const QString& keys) {
     field->selectAll();
     QTest::keyClick(field, Qt::Key_Backspace);
     QTest::keyClick(field, Qt::Key_Home);
-    QTest::keyClicks(field, keys);
+    for (const QChar c : keys) {
+        // keyClicks knows ASCII keys only; other characters arrive as what a keyboard layout would send.
+        if (c.unicode() < 0x80) {
+            QTest::keyClicks(field, QString(c));
+        } else {
+            QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        }
+    }
 }
 
 // Clicks the cell as a user would and types text into it, then Enter. The first key opens the cell's editor;

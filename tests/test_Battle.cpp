@@ -200,15 +200,16 @@ void TestBattle::columnCountFollowsEdit1() {
     QCOMPARE(second.grid->ColCount(), 3);
     typeInto(edit1, QStringLiteral(" 4"));
     QCOMPARE(first.grid->ColCount(), 4);
-    typeInto(edit1, QStringLiteral("4 "));
-    QCOMPARE(first.grid->ColCount(), 4);
-    // A count above what the grids hold is refused as quietly; pasted, so that no smaller count passes by.
-    QGuiApplication::clipboard()->setText(QString::number(StringGrid::kMaxColCount + 1));
-    edit1->selectAll();
-    QTest::keyClick(edit1, Qt::Key_V, Qt::ControlModifier);
-    QCOMPARE(edit1->text(), QString::number(StringGrid::kMaxColCount + 1));
-    QCOMPARE(first.grid->ColCount(), 4);
-    QCOMPARE(second.grid->ColCount(), 4);
+    // A trailing blank, or a count above what the grids hold, is refused as quietly. Pasted, so that no
+    // acceptable count passes by on the way.
+    for (const QString& refused : {QStringLiteral("5 "), QString::number(StringGrid::kMaxColCount + 1)}) {
+        QGuiApplication::clipboard()->setText(refused);
+        edit1->selectAll();
+        QTest::keyClick(edit1, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(edit1->text(), refused);
+        QCOMPARE(first.grid->ColCount(), 4);
+        QCOMPARE(second.grid->ColCount(), 4);
+    }
 
     typeInto(edit1, QStringLiteral("8"));
     QCOMPARE(first.grid->ColCount(), 8);

@@ -190,6 +190,21 @@ void TestCharacterPage::saveFailureShowsTheError() {
     QCOMPARE(seen.icon, QMessageBox::Critical);
     QVERIFY(!QFile::exists(programDir() + QStringLiteral("/no such folder")));
     QCOMPARE(shownValues(m_window.get()), QStringList(9, QStringLiteral(" ")));
+
+    // A read-only character file is left exactly as it was.
+    const QString name = QStringLiteral("Read Only %1").arg(QCoreApplication::applicationPid());
+    const QString path = programDir() + QLatin1Char('/') + name + QStringLiteral(".mkh");
+    m_savedFiles << path;
+    const QByteArray old = "[ATTR]\r\nSTR=1\r\n";
+    writeFile(path, old);
+    QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    typeInto(control<QLineEdit>(m_window.get(), "EdtName"), name);
+    SeenBox readOnly;
+    closeNextBox(readOnly);
+    QTest::mouseClick(control<QPushButton>(m_window.get(), "BtnSave"), Qt::LeftButton);
+    QVERIFY(readOnly.shown);
+    QCOMPARE(readOnly.text, QStringLiteral("Unable to write to %1.").arg(path));
+    QCOMPARE(readAll(path), old);
 }
 
 void TestCharacterPage::loadThroughTheDialog() {

@@ -52,6 +52,25 @@ TEST(Dice, RollDiceEqualsRepeatedRollDie) {
     }
 }
 
+// About one word in 2^30 is redrawn to keep the dice unbiased; for seed 2026 draw 86680467 is one. A pool that
+// meets it must still equal single dice, whether it is summed eight lanes at a time or one by one.
+TEST(Dice, RollDiceRedrawsLikeRollDie) {
+    constexpr std::uint64_t kSeed = 2026;
+    constexpr std::uint64_t kRedrawnWord = 86680467;
+    for (std::int32_t count : {96, 100}) {
+        SCOPED_TRACE(count);
+        RandSeed(kSeed, kRedrawnWord - 40);
+        std::int32_t expected = 0;
+        for (std::int32_t i = 0; i < count; ++i) {
+            expected += RollDie();
+        }
+        const std::int32_t afterLoop = RollDie();
+        RandSeed(kSeed, kRedrawnWord - 40);
+        EXPECT_EQ(RollDice(count), expected);
+        EXPECT_EQ(RollDie(), afterLoop);
+    }
+}
+
 TEST(Dice, ThreeDiceStayInRange) {
     RandSeed(5);
     for (int i = 0; i < 10000; ++i) {

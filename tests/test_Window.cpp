@@ -250,6 +250,8 @@ void TestWindow::maskedFieldsAcceptOnlyTheirCharacters_data() {
     QTest::newRow("add of A: letters refused") << "MaskEdit3"
                                                << "x1"
                                                << "1_";
+    QTest::newRow("count: other scripts' digits refused") << "MaskEditA" << QStringLiteral("\u0663\uff157") << "7_";
+    QTest::newRow("add of A: superscript refused") << "MaskEdit3" << QStringLiteral("\u00b2-") << "-_";
 }
 
 void TestWindow::maskedFieldsAcceptOnlyTheirCharacters() {
