@@ -4,7 +4,9 @@
 #include "Unit1.h"
 #include "WindowTestSupport.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
@@ -64,6 +66,14 @@ void withNextFileDialog(std::function<void(QFileDialog*)> action) {
             poll->deleteLater();
             if (dialog) {
                 action(dialog);
+                // Should the action fail to close it, the dialog is cancelled, so that the test fails instead of
+                // waiting for ever.
+                QTimer::singleShot(5000, dialog, [dialog] {
+                    if (dialog->isVisible()) {
+                        qWarning("the file dialog was still open; cancelling it");
+                        dialog->reject();
+                    }
+                });
             }
         }
     });
@@ -76,17 +86,36 @@ void clickButton(QFileDialog* dialog, QDialogButtonBox::StandardButton which) {
     QTest::mouseClick(buttons->button(which), Qt::LeftButton);
 }
 
-// Goes to the file's folder, types its name into the file name field and clicks Open, as a user does.
+// Goes to the file's folder, types its name into the file name field and clicks Open, as a user does. The dialog
+// reads the folder in the background and may meanwhile take the typed name for something else, or offer
+// completions in a popup that takes the next click for itself; like a user, the test waits until the dialog
+// shows the file as chosen, closes any popup, and tries again if the dialog did not close.
 void confirmPath(QFileDialog* dialog, const QString& path) {
     const QFileInfo file(path);
     dialog->setDirectory(file.absolutePath());
     auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-    QVERIFY(name);
-    name->setFocus();
-    name->selectAll();
-    QTest::keyClick(name, Qt::Key_Backspace);
-    QTest::keyClicks(name, file.fileName());
-    clickButton(dialog, QDialogButtonBox::Open);
+    auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+    QVERIFY(name && buttons && buttons->button(QDialogButtonBox::Open));
+    QPushButton* open = buttons->button(QDialogButtonBox::Open);
+    const QString chosen = QDir(file.absolutePath()).filePath(file.fileName());
+    for (int attempt = 0; attempt < 5 && dialog->isVisible(); ++attempt) {
+        name->setFocus();
+        name->selectAll();
+        QTest::keyClick(name, Qt::Key_Backspace);
+        QTest::keyClicks(name, file.fileName());
+        const bool ready =
+            QTest::qWaitFor([&] { return open->isEnabled() && dialog->selectedFiles() == QStringList{chosen}; }, 1000);
+        if (!ready) {
+            continue;
+        }
+        if (QCompleter* completer = name->completer(); completer && completer->popup()->isVisible()) {
+            QTest::keyClick(completer->popup(), Qt::Key_Escape);
+        }
+        QTest::mouseClick(open, Qt::LeftButton);
+        if (QTest::qWaitFor([dialog] { return !dialog->isVisible(); }, 300)) {
+            return;
+        }
+    }
 }
 
 void cancel(QFileDialog* dialog) {
