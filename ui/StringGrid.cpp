@@ -69,8 +69,8 @@ public:
         emit dataChanged(index(top, left), index(bottom, right), {Qt::DisplayRole, Qt::EditRole});
     }
 
-    // Returns true when the change unfixed column 0.
-    bool setColumnCount(int count) {
+    // A count of 1 unfixes the first column (or row) for good.
+    void setColumnCount(int count) {
         if (count > m_shape.cols) {
             beginInsertColumns({}, m_shape.cols, count - 1);
             m_shape.cols = count;
@@ -81,15 +81,13 @@ public:
             endRemoveColumns();
         }
         if (m_shape.cols > 1 || m_shape.fixedCols == 0) {
-            return false;
+            return;
         }
         m_shape.fixedCols = 0;
         emit dataChanged(index(0, 0), index(m_shape.rows - 1, 0));
-        return true;
     }
 
-    // Returns true when the change unfixed row 0.
-    bool setRowCount(int count) {
+    void setRowCount(int count) {
         if (count > m_shape.rows) {
             beginInsertRows({}, m_shape.rows, count - 1);
             m_shape.rows = count;
@@ -100,11 +98,10 @@ public:
             endRemoveRows();
         }
         if (m_shape.rows > 1 || m_shape.fixedRows == 0) {
-            return false;
+            return;
         }
         m_shape.fixedRows = 0;
         emit dataChanged(index(0, 0), index(0, m_shape.cols - 1));
-        return true;
     }
 
 private:
