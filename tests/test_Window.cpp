@@ -7,9 +7,13 @@
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QApplication>
+#include <QClipboard>
+#include <QDropEvent>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -30,6 +34,10 @@ private slots:
     void maskedFieldsAcceptOnlyTheirCharacters_data();
     void maskedFieldsAcceptOnlyTheirCharacters();
     void clickBehindTheTextTypesIntoTheFirstBlank();
+    void clickOnABlankPositionPutsTheCursorThere_data();
+    void clickOnABlankPositionPutsTheCursorThere();
+    void refusedCharacterChangesNothing_data();
+    void refusedCharacterChangesNothing();
     void rollWithBlankFieldsShowsZeros();
     void rollUsesScriptedDiceRowByRow();
     void badAddShowsErrorAndKeepsResults();
@@ -277,6 +285,112 @@ void TestWindow::clickBehindTheTextTypesIntoTheFirstBlank() {
     QTest::mouseClick(count, Qt::LeftButton, {}, farRight);
     QTest::keyClicks(count, QStringLiteral("3"));
     QCOMPARE(count->displayText(), QStringLiteral("73"));
+}
+
+void TestWindow::clickOnABlankPositionPutsTheCursorThere_data() {
+    QTest::addColumn<double>("whereInTheCell");
+    QTest::newRow("left half of the second position") << 0.25;
+    QTest::newRow("right half of the second position") << 0.75;
+}
+
+// "5" clicked into the second blank of an empty count reads " 5"; a click behind the mask then goes to the
+// first blank.
+void TestWindow::clickOnABlankPositionPutsTheCursorThere() {
+    QFETCH(double, whereInTheCell);
+    TForm1 window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    control<QTabWidget>(&window, "PageControl1")->setCurrentIndex(0);
+    auto* count = control<QLineEdit>(&window, "MaskEditB");
+    // Where the line edit changes from one cursor position to the next is the middle of a character.
+    QList<int> middles;
+    const int y = count->height() / 2;
+    for (int x = 0; x < count->width(); ++x) {
+        if (count->cursorPositionAt(QPoint(x, y)) > middles.size()) {
+            middles << x;
+        }
+    }
+    QCOMPARE(middles.size(), 2);
+    const int width = middles[1] - middles[0];
+    QVERIFY(width >= 4);
+    const int x = middles[1] - width / 2 + static_cast<int>(whereInTheCell * width);
+    QTest::mouseClick(count, Qt::LeftButton, {}, QPoint(x, y));
+    QTest::keyClicks(count, QStringLiteral("5"));
+    QCOMPARE(count->displayText(), QStringLiteral("_5"));
+
+    QTest::mouseClick(count, Qt::LeftButton, {}, QPoint(count->width() - 4, y));
+    QTest::keyClicks(count, QStringLiteral("4"));
+    QCOMPARE(count->displayText(), QStringLiteral("45"));
+}
+
+void TestWindow::refusedCharacterChangesNothing_data() {
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<QString>("character");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<int>("dice");
+    for (const char* way : {"typed", "pasted", "composed", "dropped"}) {
+        const QString name = QString::fromLatin1(way);
+        QTest::newRow(qPrintable(name + ": Arabic-Indic five refused"))
+            << name << QStringLiteral("\u0665") << "3_" << 3;
+        QTest::newRow(qPrintable(name + ": full-width seven refused")) << name << QStringLiteral("\uff17") << "3_" << 3;
+        QTest::newRow(qPrintable(name + ": letter refused")) << name << QStringLiteral("x") << "3_" << 3;
+        // The same way with a digit the field takes, so that the refusals above are not a way that does nothing.
+        QTest::newRow(qPrintable(name + ": ASCII digit taken")) << name << QStringLiteral("4") << "34" << 34;
+    }
+}
+
+// The field held "12", the user deleted both digits and typed "3": a refused character must leave "3", not bring
+// back the deleted "12", and Roll must then roll three dice.
+void TestWindow::refusedCharacterChangesNothing() {
+    QFETCH(QString, way);
+    QFETCH(QString, character);
+    QFETCH(QString, shown);
+    QFETCH(int, dice);
+    TForm1 window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    control<QTabWidget>(&window, "PageControl1")->setCurrentIndex(0);
+    auto* count = control<QLineEdit>(&window, "MaskEditA");
+    typeInto(count, QStringLiteral("12"));
+    QTest::keyClick(count, Qt::Key_End);
+    QTest::keyClick(count, Qt::Key_Backspace);
+    QTest::keyClick(count, Qt::Key_Backspace);
+    QTest::keyClicks(count, QStringLiteral("3"));
+    QCOMPARE(count->displayText(), QStringLiteral("3_"));
+    QCOMPARE(count->cursorPosition(), 1);
+
+    if (way == QLatin1String("typed")) {
+        QTest::sendKeyEvent(QTest::Click, count, Qt::Key_unknown, character, Qt::NoModifier);
+    } else if (way == QLatin1String("pasted")) {
+        QGuiApplication::clipboard()->setText(character);
+        QCOMPARE(QGuiApplication::clipboard()->text(), character);
+        QTest::keyClick(count, Qt::Key_V, Qt::ControlModifier);
+    } else if (way == QLatin1String("composed")) {
+        QInputMethodEvent composing(character, {});
+        QApplication::sendEvent(count, &composing);
+        QInputMethodEvent committed;
+        committed.setCommitString(character);
+        QApplication::sendEvent(count, &committed);
+    } else {
+        QMimeData dragged;
+        dragged.setText(character);
+        // Dropped onto the second position, where the typed character would go.
+        QPoint at(0, count->height() / 2);
+        while (at.x() < count->width() && count->cursorPositionAt(at) < 1) {
+            at.rx()++;
+        }
+        QDragEnterEvent enter(at, Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(count, &enter);
+        QDragMoveEvent move(at, Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(count, &move);
+        QDropEvent drop(QPointF(at), Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(count, &drop);
+    }
+    QCOMPARE(count->displayText(), shown);
+
+    ScriptedDice faces{};
+    QTest::mouseClick(control<QPushButton>(&window, "BtnRoll"), Qt::LeftButton);
+    QCOMPARE(faces.drawn(), static_cast<std::size_t>(dice));
 }
 
 void TestWindow::rollWithBlankFieldsShowsZeros() {
