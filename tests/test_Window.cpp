@@ -16,6 +16,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -43,12 +44,16 @@ private slots:
     void badAddShowsErrorAndKeepsResults();
     void savingRollAddsDoubles();
     void savingRollNeverTwo();
+    void enterPressesTheFocusedButton();
 };
 
 void TestWindow::windowHasItsPagesAndControls() {
     TForm1 window;
     QCOMPARE(window.windowTitle(), QStringLiteral("Murkhollow"));
     QCOMPARE(window.size(), QSize(696, 480));
+    // Where the window asks to be put; a window manager may still place it elsewhere.
+    QCOMPARE(window.pos(), QPoint(81, 107));
+    QVERIFY(window.testAttribute(Qt::WA_Moved));
     auto* pages = control<QTabWidget>(&window, "PageControl1");
     const QStringList titles{"Dice", "Character", "Orc", "Weapon", "Battle"};
     QCOMPARE(pages->count(), titles.size());
@@ -476,6 +481,47 @@ void TestWindow::savingRollNeverTwo() {
         const std::int32_t roll = RollSR();
         QVERIFY(roll >= 3);
     }
+}
+
+// Enter and keypad Enter press a focused button as Space does, on every button of the five pages.
+void TestWindow::enterPressesTheFocusedButton() {
+    TForm1 window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    auto* pages = control<QTabWidget>(&window, "PageControl1");
+    QStringList pressed;
+    for (int page = 0; page < pages->count(); ++page) {
+        pages->setCurrentIndex(page);
+        const auto buttons = pages->widget(page)->findChildren<QPushButton*>();
+        for (QPushButton* button : buttons) {
+            // Only the press is looked at here, not what the handler does with it.
+            QObject::disconnect(button, &QAbstractButton::clicked, nullptr, nullptr);
+            QSignalSpy clicks(button, &QAbstractButton::clicked);
+            button->setFocus();
+            QCOMPARE(QApplication::focusWidget(), button);
+            QTest::keyClick(button, Qt::Key_Return);
+            QCOMPARE(clicks.size(), 1);
+            QTest::keyClick(button, Qt::Key_Enter, Qt::KeypadModifier);
+            QCOMPARE(clicks.size(), 2);
+            QTest::keyClick(button, Qt::Key_Space);
+            QCOMPARE(clicks.size(), 3);
+            pressed << button->objectName();
+        }
+    }
+    pressed.sort();
+    QCOMPARE(pressed, (QStringList{"BtnCombat", "BtnCombat2", "BtnCreateChar", "BtnLoad", "BtnRoll", "BtnSR", "BtnSave",
+                                   "Button1"}));
+
+    // And through the real handler: Enter on "SR" makes a saving roll.
+    TForm1 fresh;
+    fresh.show();
+    QVERIFY(QTest::qWaitForWindowActive(&fresh));
+    control<QTabWidget>(&fresh, "PageControl1")->setCurrentIndex(0);
+    auto* savingRoll = control<QPushButton>(&fresh, "BtnSR");
+    savingRoll->setFocus();
+    ScriptedDice dice{2, 5};
+    QTest::keyClick(savingRoll, Qt::Key_Return);
+    QCOMPARE(control<QLabel>(&fresh, "Label7")->text(), QStringLiteral("7"));
 }
 
 QTEST_MAIN(TestWindow)
