@@ -26,7 +26,7 @@ const char* const kValueFields[] = {"EdtStr", "EdtIQ",  "EdtLck", "EdtCon", "Edt
 QStringList shownValues(QWidget* window) {
     QStringList values;
     for (const char* name : kValueFields) {
-        values << control<QLineEdit>(window, name)->text();
+        values << fieldText(window, name);
     }
     return values;
 }
@@ -52,32 +52,6 @@ void writeFile(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(bytes);
-}
-
-// Runs action on the file dialog as soon as it is shown modally; the dialog must be closed by the action.
-void withNextFileDialog(std::function<void(QFileDialog*)> action) {
-    auto* poll = new QTimer;
-    poll->setInterval(5);
-    auto tries = std::make_shared<int>(0);
-    QObject::connect(poll, &QTimer::timeout, [poll, tries, action] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (dialog || ++*tries > 1000) {
-            poll->stop();
-            poll->deleteLater();
-            if (dialog) {
-                action(dialog);
-                // Should the action fail to close it, the dialog is cancelled, so that the test fails instead of
-                // waiting for ever.
-                QTimer::singleShot(5000, dialog, [dialog] {
-                    if (dialog->isVisible()) {
-                        qWarning("the file dialog was still open; cancelling it");
-                        dialog->reject();
-                    }
-                });
-            }
-        }
-    });
-    poll->start();
 }
 
 void clickButton(QFileDialog* dialog, QDialogButtonBox::StandardButton which) {
@@ -158,16 +132,18 @@ void TestCharacterPage::cleanup() {
 
 void TestCharacterPage::fieldsStartBlankWhileACharacterExists() {
     QCOMPARE(shownValues(m_window.get()), QStringList(9, QStringLiteral(" ")));
-    QCOMPARE(control<QLineEdit>(m_window.get(), "EdtName")->text(), QString());
+    QCOMPARE(fieldText(m_window.get(), "EdtName"), QString());
     QVERIFY(CurrentCharacter);
-    QVERIFY(control<QLineEdit>(m_window.get(), "EdtStr")->isReadOnly());
-    QVERIFY(!control<QLineEdit>(m_window.get(), "EdtName")->isReadOnly());
+    CONTROL(QLineEdit, strength, m_window.get(), "EdtStr");
+    QVERIFY(strength->isReadOnly());
+    CONTROL(QLineEdit, name, m_window.get(), "EdtName");
+    QVERIFY(!name->isReadOnly());
     QVERIFY(m_window->findChild<QObject*>(QStringLiteral("OpenDialog1")));
 }
 
 void TestCharacterPage::createShowsNewValuesAndKeepsTheName() {
     typeInto(control<QLineEdit>(m_window.get(), "EdtName"), QStringLiteral("Bob"));
-    auto* create = control<QPushButton>(m_window.get(), "BtnCreateChar");
+    CONTROL(QPushButton, create, m_window.get(), "BtnCreateChar");
     {
         ScriptedDice dice{1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5, 5, 5, 6, 6, 6, 1, 2, 3, 4, 5, 6, 6, 6, 6};
         QTest::mouseClick(create, Qt::LeftButton);
@@ -181,7 +157,7 @@ void TestCharacterPage::createShowsNewValuesAndKeepsTheName() {
         QTest::mouseClick(create, Qt::LeftButton);
     }
     QCOMPARE(shownValues(m_window.get()), (QStringList{"6", "3", "3", "3", "3", "3", "3", "3", "300"}));
-    QCOMPARE(control<QLineEdit>(m_window.get(), "EdtName")->text(), QStringLiteral("Bob"));
+    QCOMPARE(fieldText(m_window.get(), "EdtName"), QStringLiteral("Bob"));
 }
 
 void TestCharacterPage::saveWritesTheFileNamedAfterTheCharacter() {
@@ -190,7 +166,7 @@ void TestCharacterPage::saveWritesTheFileNamedAfterTheCharacter() {
     const QString path = programDir() + QLatin1Char('/') + name + QStringLiteral(".mkh");
     m_savedFiles << path;
     typeInto(control<QLineEdit>(m_window.get(), "EdtName"), name);
-    QTest::mouseClick(control<QPushButton>(m_window.get(), "BtnSave"), Qt::LeftButton);
+    clickOn(m_window.get(), "BtnSave");
     QVERIFY2(QFile::exists(path), qPrintable(path));
     QCOMPARE(QString::fromStdString(CurrentCharacter->Name), name);
 
@@ -204,7 +180,7 @@ void TestCharacterPage::saveWritesTheFileNamedAfterTheCharacter() {
     const QString secondPath = path.chopped(4) + QStringLiteral(" II.mkh");
     m_savedFiles << secondPath;
     typeInto(control<QLineEdit>(m_window.get(), "EdtName"), name + QStringLiteral(" II"));
-    QTest::mouseClick(control<QPushButton>(m_window.get(), "BtnSave"), Qt::LeftButton);
+    clickOn(m_window.get(), "BtnSave");
     QVERIFY(QFile::exists(secondPath));
     QCOMPARE(readAll(path), first);
 }
@@ -213,7 +189,7 @@ void TestCharacterPage::saveFailureShowsTheError() {
     typeInto(control<QLineEdit>(m_window.get(), "EdtName"), QStringLiteral("no such folder/Bob"));
     SeenBox seen;
     closeNextBox(seen);
-    QTest::mouseClick(control<QPushButton>(m_window.get(), "BtnSave"), Qt::LeftButton);
+    clickOn(m_window.get(), "BtnSave");
     QVERIFY(seen.shown);
     QCOMPARE(seen.text, QStringLiteral("Unable to write to %1/no such folder/Bob.mkh.").arg(programDir()));
     QCOMPARE(seen.icon, QMessageBox::Critical);
@@ -230,7 +206,7 @@ void TestCharacterPage::saveFailureShowsTheError() {
     typeInto(control<QLineEdit>(m_window.get(), "EdtName"), name);
     SeenBox readOnly;
     closeNextBox(readOnly);
-    QTest::mouseClick(control<QPushButton>(m_window.get(), "BtnSave"), Qt::LeftButton);
+    clickOn(m_window.get(), "BtnSave");
     QVERIFY(readOnly.shown);
     QCOMPARE(readOnly.text, QStringLiteral("Unable to write to %1.").arg(path));
     QCOMPARE(readAll(path), old);
@@ -244,17 +220,17 @@ void TestCharacterPage::loadThroughTheDialog() {
               "[ATTR]\r\nSTR=10\r\nIQ=11\r\nLCK=12\r\nCON=13\r\nDEX=14\r\nCHR=15\r\nPWR=16\r\nSPD=17\r\nGLD=900\r\n");
 
     withNextFileDialog([&](QFileDialog* dialog) { confirmPath(dialog, sirBob); });
-    QTest::mouseClick(control<QPushButton>(m_window.get(), "BtnLoad"), Qt::LeftButton);
+    clickOn(m_window.get(), "BtnLoad");
     QCOMPARE(shownValues(m_window.get()), (QStringList{"10", "11", "12", "13", "14", "15", "16", "17", "900"}));
-    QCOMPARE(control<QLineEdit>(m_window.get(), "EdtName")->text(), QStringLiteral("Sir"));
+    QCOMPARE(fieldText(m_window.get(), "EdtName"), QStringLiteral("Sir"));
     QCOMPARE(CurrentCharacter->Name, std::string("Sir"));
 
     // A file that does not exist may be confirmed: nine zeros, and the name up to the first ".".
     withNextFileDialog(
         [&](QFileDialog* dialog) { confirmPath(dialog, folder.filePath(QStringLiteral("Ghost.x.mkh"))); });
-    QTest::mouseClick(control<QPushButton>(m_window.get(), "BtnLoad"), Qt::LeftButton);
+    clickOn(m_window.get(), "BtnLoad");
     QCOMPARE(shownValues(m_window.get()), QStringList(9, QStringLiteral("0")));
-    QCOMPARE(control<QLineEdit>(m_window.get(), "EdtName")->text(), QStringLiteral("Ghost"));
+    QCOMPARE(fieldText(m_window.get(), "EdtName"), QStringLiteral("Ghost"));
 }
 
 void TestCharacterPage::dialogRemembersNameAndFilterAndCancelChangesNothing() {
@@ -277,11 +253,11 @@ void TestCharacterPage::dialogRemembersNameAndFilterAndCancelChangesNothing() {
         }
         confirmPath(dialog, bob);
     });
-    QTest::mouseClick(control<QPushButton>(m_window.get(), "BtnLoad"), Qt::LeftButton);
+    clickOn(m_window.get(), "BtnLoad");
     QCOMPARE(offered, (QStringList{"Murkhollow files", "All files"}));
     QCOMPARE(firstFolder, QDir(programDir()).absolutePath());
     QCOMPARE(shownValues(m_window.get()), (QStringList{"7", "0", "0", "0", "0", "0", "0", "0", "0"}));
-    QCOMPARE(control<QLineEdit>(m_window.get(), "EdtName")->text(), QString());
+    QCOMPARE(fieldText(m_window.get(), "EdtName"), QString());
 
     typeInto(control<QLineEdit>(m_window.get(), "EdtName"), QStringLiteral("Typed"));
     QString offeredFile;
@@ -291,11 +267,11 @@ void TestCharacterPage::dialogRemembersNameAndFilterAndCancelChangesNothing() {
         offeredFilter = dialog->selectedNameFilter();
         cancel(dialog);
     });
-    QTest::mouseClick(control<QPushButton>(m_window.get(), "BtnLoad"), Qt::LeftButton);
+    clickOn(m_window.get(), "BtnLoad");
     QCOMPARE(offeredFile, bob);
     QCOMPARE(offeredFilter, QStringLiteral("All files"));
     QCOMPARE(shownValues(m_window.get()), (QStringList{"7", "0", "0", "0", "0", "0", "0", "0", "0"}));
-    QCOMPARE(control<QLineEdit>(m_window.get(), "EdtName")->text(), QStringLiteral("Typed"));
+    QCOMPARE(fieldText(m_window.get(), "EdtName"), QStringLiteral("Typed"));
     QCOMPARE(CurrentCharacter->Str, 7);
 }
 
