@@ -79,6 +79,8 @@ void TestWindow::windowHasItsPagesAndControls() {
     // Where the window asks to be put; a window manager may still place it elsewhere.
     QCOMPARE(window.pos(), QPoint(81, 107));
     QVERIFY(window.testAttribute(Qt::WA_Moved));
+    // Handlers run only through their buttons: run by name, FormCreate would seed the generator again.
+    QCOMPARE(window.metaObject()->indexOfMethod("FormCreate()"), -1);
     CONTROL(QTabWidget, pages, &window, "PageControl1");
     const QStringList titles{"Dice", "Character", "Orc", "Weapon", "Battle"};
     QCOMPARE(pages->count(), titles.size());
