@@ -12,11 +12,17 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
 #include <functional>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -96,6 +102,58 @@ void cancel(QFileDialog* dialog) {
     clickButton(dialog, QDialogButtonBox::Cancel);
 }
 
+// The names the dialog lists in the folder it shows.
+QStringList listedNames(QFileDialog* dialog) {
+    QStringList names;
+    if (const auto* list = dialog->findChild<QListView*>(QStringLiteral("listView"))) {
+        const QModelIndex folder = list->rootIndex();
+        for (int row = 0; row < list->model()->rowCount(folder); ++row) {
+            names << list->model()->index(row, 0, folder).data().toString();
+        }
+    }
+    names.sort();
+    return names;
+}
+
+// Picks the "All files" choice with the keyboard, as a user does.
+void chooseAllFiles(QFileDialog* dialog) {
+    if (auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"))) {
+        types->setFocus();
+        QTest::keyClick(types, Qt::Key_Down);
+    }
+}
+
+// Files of our own that are opened in a folder, told by inotify; directories are left out.
+class OpenedFiles {
+public:
+    explicit OpenedFiles(const QString& folder) : m_watch(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        inotify_add_watch(m_watch, QFile::encodeName(folder).constData(), IN_OPEN | IN_ACCESS);
+    }
+    ~OpenedFiles() { ::close(m_watch); }
+    OpenedFiles(const OpenedFiles&) = delete;
+    OpenedFiles& operator=(const OpenedFiles&) = delete;
+
+    bool watching() const { return m_watch >= 0; }
+
+    QStringList names() const {
+        QStringList opened;
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t length; (length = ::read(m_watch, buffer, sizeof buffer)) > 0;) {
+            for (char* at = buffer; at < buffer + length;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(at);
+                if (!(event->mask & IN_ISDIR) && event->len > 0 && !opened.contains(QFile::decodeName(event->name))) {
+                    opened << QFile::decodeName(event->name);
+                }
+                at += sizeof(inotify_event) + event->len;
+            }
+        }
+        return opened;
+    }
+
+private:
+    int m_watch;
+};
+
 } // namespace
 
 class TestCharacterPage : public QObject {
@@ -110,6 +168,8 @@ private slots:
     void saveFailureShowsTheError();
     void loadThroughTheDialog();
     void dialogRemembersNameAndFilterAndCancelChangesNothing();
+    void allFilesListsNamesWithoutADot();
+    void browsingOpensNoFile();
 
 private:
     std::unique_ptr<TForm1> m_window;
@@ -273,6 +333,78 @@ void TestCharacterPage::dialogRemembersNameAndFilterAndCancelChangesNothing() {
     QCOMPARE(shownValues(m_window.get()), (QStringList{"7", "0", "0", "0", "0", "0", "0", "0", "0"}));
     QCOMPARE(fieldText(m_window.get(), "EdtName"), QStringLiteral("Typed"));
     QCOMPARE(CurrentCharacter->Str, 7);
+}
+
+void TestCharacterPage::allFilesListsNamesWithoutADot() {
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    writeFile(folder.filePath(QStringLiteral("Bob")), "[ATTR]\r\nSTR=7\r\n");
+    writeFile(folder.filePath(QStringLiteral("Sir.Bob.mkh")), "[ATTR]\r\nSTR=8\r\n");
+
+    QStringList underCharacters;
+    QStringList underAllFiles;
+    withNextFileDialog([&](QFileDialog* dialog) {
+        // The dialog lists the folder in the background; what the waits wait for is checked once it is closed.
+        dialog->setDirectory(folder.path());
+        static_cast<void>(QTest::qWaitFor([&] { return !listedNames(dialog).isEmpty(); }, 5000));
+        underCharacters = listedNames(dialog);
+        chooseAllFiles(dialog);
+        const auto more = [&] { return listedNames(dialog).size() > underCharacters.size(); };
+        static_cast<void>(QTest::qWaitFor(more, 5000));
+        underAllFiles = listedNames(dialog);
+        cancel(dialog);
+    });
+    clickOn(m_window.get(), "BtnLoad");
+    QCOMPARE(underCharacters, QStringList{QStringLiteral("Sir.Bob.mkh")});
+    QCOMPARE(underAllFiles, (QStringList{QStringLiteral("Bob"), QStringLiteral("Sir.Bob.mkh")}));
+}
+
+// The dialog shows each entry's type, and Qt's own guess reads a file whose name says nothing; some files never
+// answer (/proc/kmsg, a pipe without a writer) and the dialog would wait for good. It must look at names only.
+void TestCharacterPage::browsingOpensNoFile() {
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QStringList files{"Bob", "notes", "Sir.Bob.mkh", "picture.png"};
+    for (const QString& name : files) {
+        writeFile(folder.filePath(name), "[ATTR]\r\nSTR=7\r\n");
+    }
+    const QByteArray pipe = QFile::encodeName(folder.filePath(QStringLiteral("pipe")));
+    QCOMPARE(::mkfifo(pipe.constData(), 0600), 0);
+    const OpenedFiles opened(folder.path());
+    QVERIFY(opened.watching());
+
+    QStringList typed;
+    withNextFileDialog([&](QFileDialog* dialog) {
+        chooseAllFiles(dialog);
+        dialog->setDirectory(folder.path());
+        auto* model = dialog->findChild<QFileSystemModel*>();
+        if (!model) {
+            cancel(dialog);
+            return;
+        }
+        // The types come from the dialog's own thread; a blocked read would leave that one without a type.
+        const auto allTyped = [&] {
+            typed.clear();
+            for (const QString& name : files + QStringList{QStringLiteral("pipe")}) {
+                if (!model->type(model->index(folder.filePath(name))).isEmpty()) {
+                    typed << name;
+                }
+            }
+            return typed.size() == files.size() + 1;
+        };
+        // What this waits for is checked once the dialog is closed.
+        static_cast<void>(QTest::qWaitFor(allTyped, 5000));
+        cancel(dialog);
+    });
+    clickOn(m_window.get(), "BtnLoad");
+    // A reader waiting on the pipe lets a writer in; that writer also sets it free, so the test cannot hang.
+    const int writer = ::open(pipe.constData(), O_WRONLY | O_NONBLOCK);
+    if (writer >= 0) {
+        ::close(writer);
+    }
+    QVERIFY2(writer < 0, "the dialog opened the pipe");
+    QCOMPARE(opened.names(), QStringList());
+    QCOMPARE(typed.size(), files.size() + 1);
 }
 
 QTEST_MAIN(TestCharacterPage)

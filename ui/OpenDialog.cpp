@@ -1,6 +1,11 @@
 #include "OpenDialog.h"
 
+#include "NameOnlyIconProvider.h"
+
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QFileDialog>
+#include <QStringList>
 
 #include <utility>
 
@@ -26,52 +31,52 @@ QStringList toNameFilters(const QString& filter) {
 } // namespace
 
 OpenDialog::OpenDialog(QWidget* owner, QString startDirectory)
-    : QObject(owner), m_owner(owner), m_startDirectory(std::move(startDirectory)) {
+    : QObject(owner), m_owner(owner), m_icons(std::make_unique<NameOnlyIconProvider>()),
+      m_startDirectory(std::move(startDirectory)) {
     setObjectName(QStringLiteral("OpenDialog1"));
 }
 
-OpenDialog::~OpenDialog() = default;
+OpenDialog::~OpenDialog() {
+    delete m_dialog;
+}
 
 void OpenDialog::setFilter(const QString& filter) {
     if (filter == m_filter) {
         return;
     }
     m_filter = filter;
-    m_nameFilters = toNameFilters(filter);
-    m_filterIndex = 0;
+    if (m_dialog) {
+        m_dialog->setNameFilters(toNameFilters(m_filter));
+    }
+}
+
+QString OpenDialog::FileName() const {
+    return m_dialog ? m_dialog->selectedFiles().value(0) : QString();
 }
 
 QFileDialog* OpenDialog::dialog() {
     if (!m_dialog) {
-        m_dialog = new QFileDialog(m_owner, QStringLiteral("Open"));
+        m_dialog = new QFileDialog(m_owner, QStringLiteral("Open"), m_startDirectory);
+        m_dialog->setIconProvider(m_icons.get());
         m_dialog->setObjectName(QStringLiteral("OpenDialog1Window"));
         m_dialog->setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::HideNameFilterDetails);
         m_dialog->setAcceptMode(QFileDialog::AcceptOpen);
         m_dialog->setFileMode(QFileDialog::AnyFile);
-        m_dialog->setDirectory(m_startDirectory);
+        m_dialog->setNameFilters(toNameFilters(m_filter));
     }
     return m_dialog;
 }
 
 bool OpenDialog::Execute() {
-    QFileDialog* fileDialog = dialog();
-    fileDialog->setNameFilters(m_nameFilters);
-    if (m_filterIndex < m_nameFilters.size()) {
-        fileDialog->selectNameFilter(m_nameFilters[m_filterIndex]);
-    }
-    if (!m_fileName.isEmpty()) {
-        fileDialog->selectFile(m_fileName);
-    }
-    if (fileDialog->exec() != QDialog::Accepted || fileDialog->selectedFiles().isEmpty()) {
-        return false;
-    }
-    m_fileName = fileDialog->selectedFiles().constFirst();
-    // With the patterns hidden the dialog reports the choice by its name alone.
-    const QString chosen = fileDialog->selectedNameFilter();
-    for (int i = 0; i < m_nameFilters.size(); ++i) {
-        if (m_nameFilters[i] == chosen || m_nameFilters[i].startsWith(chosen + QStringLiteral(" ("))) {
-            m_filterIndex = i;
+    QFileDialog* const fileDialog = dialog();
+    const bool confirmed = fileDialog->exec() == QDialog::Accepted && !fileDialog->selectedFiles().isEmpty();
+    // Enter in the file name field closes the dialog while the name completion's popup may still be up; left
+    // on screen it keeps the keyboard and the main window never becomes active again.
+    const auto completers = fileDialog->findChildren<QCompleter*>();
+    for (QCompleter* completer : completers) {
+        if (QAbstractItemView* popup = completer->popup(); popup && popup->isVisible()) {
+            popup->hide();
         }
     }
-    return true;
+    return confirmed;
 }
