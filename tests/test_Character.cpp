@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 
 #include <fcntl.h>
+#include <filesystem>
 #include <functional>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -165,6 +166,9 @@ private slots:
     void fieldsStartBlankWhileACharacterExists();
     void createShowsNewValuesAndKeepsTheName();
     void saveWritesTheFileNamedAfterTheCharacter();
+    void saveNamesTheFileExactlyAsTyped_data();
+    void saveNamesTheFileExactlyAsTyped();
+    void namesThatDifferBeyondAsciiAreTwoFiles();
     void saveFailureShowsTheError();
     void loadThroughTheDialog();
     void dialogRemembersNameAndFilterAndCancelChangesNothing();
@@ -243,6 +247,54 @@ void TestCharacterPage::saveWritesTheFileNamedAfterTheCharacter() {
     clickOn(m_window.get(), "BtnSave");
     QVERIFY(QFile::exists(secondPath));
     QCOMPARE(readAll(path), first);
+}
+
+void TestCharacterPage::saveNamesTheFileExactlyAsTyped_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QByteArray>("fileName");
+    const QByteArray pid = QByteArray::number(QCoreApplication::applicationPid());
+    QTest::newRow("outer blanks kept") << QStringLiteral("  Bob %1  ").arg(pid) << "  Bob " + pid + "  .mkh";
+    QTest::newRow("beyond ASCII as UTF-8") << QStringLiteral("Zo\u00eb %1").arg(pid) << "Zo\xc3\xab " + pid + ".mkh";
+}
+
+// Whatever is typed into the name field, blanks and letters of any script, is the file's name, byte for byte in
+// UTF-8.
+void TestCharacterPage::saveNamesTheFileExactlyAsTyped() {
+    QFETCH(QString, typed);
+    QFETCH(QByteArray, fileName);
+    const std::string path = programDirectory() + '/' + fileName.toStdString();
+    m_savedFiles << QFile::decodeName(QByteArray::fromStdString(path));
+    typeInto(control<QLineEdit>(m_window.get(), "EdtName"), typed);
+    QCOMPARE(fieldText(m_window.get(), "EdtName"), typed);
+    clickOn(m_window.get(), "BtnSave");
+    QVERIFY2(std::filesystem::exists(path), path.c_str());
+}
+
+void TestCharacterPage::namesThatDifferBeyondAsciiAreTwoFiles() {
+    const QString pid = QString::number(QCoreApplication::applicationPid());
+    const QString names[] = {QStringLiteral("\u0141ucja ") + pid, QStringLiteral("\u0143ucja ") + pid};
+    for (const QString& name : names) {
+        m_savedFiles << programDir() + QLatin1Char('/') + name + QStringLiteral(".mkh");
+    }
+    {
+        ScriptedDice dice(std::vector<std::int32_t>(27, 1));
+        clickOn(m_window.get(), "BtnCreateChar");
+    }
+    typeInto(control<QLineEdit>(m_window.get(), "EdtName"), names[0]);
+    clickOn(m_window.get(), "BtnSave");
+    {
+        ScriptedDice dice(std::vector<std::int32_t>(27, 6));
+        clickOn(m_window.get(), "BtnCreateChar");
+    }
+    typeInto(control<QLineEdit>(m_window.get(), "EdtName"), names[1]);
+    clickOn(m_window.get(), "BtnSave");
+
+    TCharacter first;
+    first.LoadFromFile(QFile::encodeName(m_savedFiles[0]).toStdString());
+    TCharacter second;
+    second.LoadFromFile(QFile::encodeName(m_savedFiles[1]).toStdString());
+    QCOMPARE(first.Str, 3);
+    QCOMPARE(second.Str, 18);
 }
 
 void TestCharacterPage::saveFailureShowsTheError() {

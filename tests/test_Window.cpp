@@ -9,15 +9,18 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDropEvent>
+#include <QFile>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -46,6 +49,7 @@ private slots:
     void rollWithBlankFieldsShowsZeros();
     void rollUsesScriptedDiceRowByRow();
     void badAddShowsErrorAndKeepsResults();
+    void errorBoxIsTitledAfterTheProgramFile();
     void savingRollAddsDoubles();
     void savingRollNeverTwo();
     void enterPressesTheFocusedButton();
@@ -500,6 +504,37 @@ void TestWindow::badAddShowsErrorAndKeepsResults() {
     QCOMPARE(labelText(&window, "LblC"), QStringLiteral("0"));
     QCOMPARE(labelText(&window, "LblD"), QStringLiteral("0"));
     QVERIFY(window.isEnabled());
+}
+
+// The real box's title comes from the file the program was started from. This test runs a copy of its own
+// program named "MURK.Hollow", which must title the box "Murk", and checks "test_window" itself.
+void TestWindow::errorBoxIsTitledAfterTheProgramFile() {
+    const QString expected = qEnvironmentVariable("MURKHOLLOW_EXPECTED_BOX_TITLE", QStringLiteral("test_window"));
+    if (!qEnvironmentVariableIsSet("MURKHOLLOW_EXPECTED_BOX_TITLE")) {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString copy = folder.filePath(QStringLiteral("MURK.Hollow"));
+        QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), copy));
+        QProcess run;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("MURKHOLLOW_EXPECTED_BOX_TITLE"), QStringLiteral("Murk"));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        run.setProcessEnvironment(environment);
+        run.setProcessChannelMode(QProcess::MergedChannels);
+        run.start(copy, {QStringLiteral("errorBoxIsTitledAfterTheProgramFile")});
+        QVERIFY(run.waitForFinished(60000));
+        const QByteArray output = run.readAll();
+        QVERIFY2(run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0, output.constData());
+        QVERIFY2(output.contains("PASS   : TestWindow::errorBoxIsTitledAfterTheProgramFile()"), output.constData());
+    }
+    TForm1 window;
+    window.show();
+    typeInto(control<QLineEdit>(&window, "MaskEdit3"), QStringLiteral("-"));
+    SeenBox seen;
+    closeNextBox(seen);
+    clickOn(&window, "BtnRoll");
+    QVERIFY(seen.shown);
+    QCOMPARE(seen.title, expected);
 }
 
 void TestWindow::savingRollAddsDoubles() {
