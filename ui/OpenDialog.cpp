@@ -28,6 +28,25 @@ QStringList toNameFilters(const QString& filter) {
     return nameFilters;
 }
 
+// Enter in the file name field closes the dialog while the name completion's popup is still up. Hidden only
+// after the dialog, the popup holds the keyboard when the window manager gives the main window back its
+// activation, which the application then never takes: no focus, and Tab does nothing. So every way of closing
+// (Enter, double click, Open, Cancel) takes the popups down first.
+class FileDialog final : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+
+    void done(int result) override {
+        const auto completers = findChildren<QCompleter*>();
+        for (QCompleter* completer : completers) {
+            if (QAbstractItemView* popup = completer->popup(); popup->isVisible()) {
+                popup->hide();
+            }
+        }
+        QFileDialog::done(result);
+    }
+};
+
 } // namespace
 
 OpenDialog::OpenDialog(QWidget* owner, QString startDirectory)
@@ -56,7 +75,7 @@ QString OpenDialog::FileName() const {
 
 QFileDialog* OpenDialog::dialog() {
     if (!m_dialog) {
-        m_dialog = new QFileDialog(m_owner, QStringLiteral("Open"), m_startDirectory);
+        m_dialog = new FileDialog(m_owner, QStringLiteral("Open"), m_startDirectory);
         m_dialog->setIconProvider(m_icons.get());
         m_dialog->setObjectName(QStringLiteral("OpenDialog1Window"));
         m_dialog->setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::HideNameFilterDetails);
@@ -69,14 +88,5 @@ QFileDialog* OpenDialog::dialog() {
 
 bool OpenDialog::Execute() {
     QFileDialog* const fileDialog = dialog();
-    const bool confirmed = fileDialog->exec() == QDialog::Accepted && !fileDialog->selectedFiles().isEmpty();
-    // Enter in the file name field closes the dialog while the name completion's popup may still be up; left
-    // on screen it keeps the keyboard and the main window never becomes active again.
-    const auto completers = fileDialog->findChildren<QCompleter*>();
-    for (QCompleter* completer : completers) {
-        if (QAbstractItemView* popup = completer->popup(); popup && popup->isVisible()) {
-            popup->hide();
-        }
-    }
-    return confirmed;
+    return fileDialog->exec() == QDialog::Accepted && !fileDialog->selectedFiles().isEmpty();
 }
