@@ -172,6 +172,7 @@ private slots:
     void saveFailureShowsTheError();
     void loadThroughTheDialog();
     void dialogRemembersNameAndFilterAndCancelChangesNothing();
+    void cancelLeavesTheLastConfirmedChoice();
     void allFilesListsNamesWithoutADot();
     void browsingOpensNoFile();
 
@@ -385,6 +386,46 @@ void TestCharacterPage::dialogRemembersNameAndFilterAndCancelChangesNothing() {
     QCOMPARE(shownValues(m_window.get()), (QStringList{"7", "0", "0", "0", "0", "0", "0", "0", "0"}));
     QCOMPARE(fieldText(m_window.get(), "EdtName"), QStringLiteral("Typed"));
     QCOMPARE(CurrentCharacter->Str, 7);
+}
+
+// What the user changed in a visit that ended with Cancel, the filter or the typed name, is not offered next
+// time: "Murkhollow files" stays chosen until a file is confirmed under "All files", and the last confirmed name
+// comes back.
+void TestCharacterPage::cancelLeavesTheLastConfirmedChoice() {
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString sirBob = folder.filePath(QStringLiteral("Sir.Bob.mkh"));
+    writeFile(sirBob, "[ATTR]\r\nSTR=10\r\n");
+    const auto changeAndCancel = [](QFileDialog* dialog) {
+        chooseAllFiles(dialog);
+        if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+            name->setFocus();
+            name->selectAll();
+            QTest::keyClicks(name, QStringLiteral("typed"));
+        }
+        cancel(dialog);
+    };
+    QStringList filters;
+    QString file;
+    const auto look = [&](QFileDialog* dialog) {
+        filters << dialog->selectedNameFilter();
+        file = dialog->selectedFiles().value(0);
+        cancel(dialog);
+    };
+
+    withNextFileDialog(changeAndCancel);
+    clickOn(m_window.get(), "BtnLoad");
+    withNextFileDialog(look);
+    clickOn(m_window.get(), "BtnLoad");
+    withNextFileDialog([&](QFileDialog* dialog) { confirmPath(dialog, sirBob); });
+    clickOn(m_window.get(), "BtnLoad");
+    QCOMPARE(fieldText(m_window.get(), "EdtName"), QStringLiteral("Sir"));
+    withNextFileDialog(changeAndCancel);
+    clickOn(m_window.get(), "BtnLoad");
+    withNextFileDialog(look);
+    clickOn(m_window.get(), "BtnLoad");
+    QCOMPARE(filters, QStringList(2, QStringLiteral("Murkhollow files")));
+    QCOMPARE(file, sirBob);
 }
 
 void TestCharacterPage::allFilesListsNamesWithoutADot() {

@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QStringList>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -88,5 +89,26 @@ QFileDialog* OpenDialog::dialog() {
 
 bool OpenDialog::Execute() {
     QFileDialog* const fileDialog = dialog();
-    return fileDialog->exec() == QDialog::Accepted && !fileDialog->selectedFiles().isEmpty();
+    // The dialog keeps what the user last did in it. After Cancel that is put back, so that it goes on offering
+    // the last confirmed file and filter choice. With the patterns hidden it names the chosen filter by its name
+    // alone.
+    const QString chosen = fileDialog->selectedNameFilter();
+    const QStringList filters = fileDialog->nameFilters();
+    const auto filter = std::find_if(filters.begin(), filters.end(), [&](const QString& nameFilter) {
+        return nameFilter == chosen || nameFilter.startsWith(chosen + QStringLiteral(" ("));
+    });
+    const QString folder = fileDialog->directory().absolutePath();
+    const QString offered = fileDialog->selectedFiles().value(0);
+    if (fileDialog->exec() == QDialog::Accepted && !fileDialog->selectedFiles().isEmpty()) {
+        return true;
+    }
+    if (filter != filters.end()) {
+        fileDialog->selectNameFilter(*filter);
+    }
+    fileDialog->setDirectory(folder);
+    // With no name in its field the dialog reports the folder itself; then there is no name to put back.
+    if (offered != folder) {
+        fileDialog->selectFile(offered);
+    }
+    return false;
 }
