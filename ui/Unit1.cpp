@@ -79,6 +79,13 @@ TForm1::TForm1(QWidget* parent)
       OpenDialog1(new OpenDialog(this, QFile::decodeName(QByteArray::fromStdString(programDirectory().value_or(""))))),
       ui(std::make_unique<Ui::TForm1>()) {
     ui->setupUi(this);
+    // The layout gives the window's size; its place on the screen is asked for here (a window manager may still
+    // put it elsewhere).
+    move(81, 107);
+    // Enter and keypad Enter press the focused button as Space does, on every page.
+    for (QPushButton* button : findChildren<QPushButton*>()) {
+        button->setAutoDefault(true);
+    }
     Form1 = this;
     connectHandlers();
     runHandler([this] { FormCreate(); });
