@@ -1,3 +1,4 @@
+#include "BattlePage.h"
 #include "StringGrid.h"
 
 #include <QAbstractItemModel>
@@ -15,21 +16,17 @@
 
 namespace {
 
-const char* const kCaptions[] = {
-    "Personal adds : ", "Weapon dice : ", "Weapon adds : ", "Weapon mult.  : ", "Combat total : "};
+// The window and the README promise battles of a million combatants.
+static_assert(StringGrid::kMaxColCount >= 1'000'000);
 
-// A grid laid out as the Battle page's: 8 columns, 6 rows, captions in column 0 at 100 pixels, and in row 1
-// of every other column a text naming it ("c1" ... "c7").
+// A grid laid out as the Battle page's: 8 columns, 6 rows, its caption column, and in row 1 of every other
+// column a text naming it ("c1" ... "c7").
 std::unique_ptr<StringGrid> battleGrid() {
     auto grid = std::make_unique<StringGrid>();
     grid->resize(521, 185);
     grid->setColCount(8);
     grid->setRowCount(6);
-    grid->setColWidths(0, 100);
-    int row = 1;
-    for (const char* caption : kCaptions) {
-        grid->setCells(0, row++, QString::fromLatin1(caption));
-    }
+    prepareBattleGrid(*grid);
     for (int col = 1; col < 8; ++col) {
         grid->setCells(col, 1, QStringLiteral("c%1").arg(col));
     }
@@ -137,6 +134,11 @@ void TestStringGrid::colCountRules() {
     auto grid = battleGrid();
     grid->setColWidths(2, 40);
     grid->setColWidths(5, 30);
+    QStringList captions;
+    for (int row = 0; row < 6; ++row) {
+        captions << grid->Cells(0, row);
+    }
+    QCOMPARE(captions.count(QString()), 1); // the header row's only
     for (const int count : counts) {
         QVERIFY(grid->setColCount(count));
     }
@@ -151,8 +153,8 @@ void TestStringGrid::colCountRules() {
     QCOMPARE(shownWidths, widths);
     // Every text ever written is kept, and what lies inside the count is what the view shows.
     for (int row = 1; row <= 5; ++row) {
-        QCOMPARE(grid->Cells(0, row), QString::fromLatin1(kCaptions[row - 1]));
-        QCOMPARE(grid->model()->index(row, 0).data().toString(), QString::fromLatin1(kCaptions[row - 1]));
+        QCOMPARE(grid->Cells(0, row), captions[row]);
+        QCOMPARE(grid->model()->index(row, 0).data().toString(), captions[row]);
     }
     for (int col = 1; col < 8; ++col) {
         QCOMPARE(grid->Cells(col, 1), QStringLiteral("c%1").arg(col));
@@ -207,7 +209,6 @@ void TestStringGrid::countsAboveTheBoundAreRefused_data() {
 void TestStringGrid::countsAboveTheBoundAreRefused() {
     QFETCH(int, count);
     QFETCH(bool, accepted);
-    QVERIFY(StringGrid::kMaxColCount >= 1'000'000);
     auto grid = battleGrid();
     QCOMPARE(grid->setColCount(count), accepted);
     QCOMPARE(grid->ColCount(), accepted ? count : 8);
@@ -221,25 +222,25 @@ void TestStringGrid::countsAboveTheBoundAreRefused() {
 
 void TestStringGrid::unwrittenColumnsCostNoStorage() {
     auto grid = battleGrid();
-    const std::ptrdiff_t cells = grid->storedCellCount();
-    const std::size_t bytes = grid->cellStorageBytes();
+    const std::ptrdiff_t cells = grid->cellStore().cellCount();
+    const std::size_t bytes = grid->cellStore().bytes();
     QCOMPARE(cells, std::ptrdiff_t(5 + 7));
 
     QVERIFY(grid->setColCount(StringGrid::kMaxColCount));
-    QCOMPARE(grid->storedCellCount(), cells);
-    QCOMPARE(grid->cellStorageBytes(), bytes);
+    QCOMPARE(grid->cellStore().cellCount(), cells);
+    QCOMPARE(grid->cellStore().bytes(), bytes);
 
     // One far cell costs one block of the store (and perhaps a larger table), not the columns before it.
     const int last = StringGrid::kMaxColCount - 1;
     grid->setCells(last, 4, QStringLiteral("far"));
-    QCOMPARE(grid->storedCellCount(), cells + 1);
-    QVERIFY2(grid->cellStorageBytes() - bytes < 2048, qPrintable(QString::number(grid->cellStorageBytes() - bytes)));
+    QCOMPARE(grid->cellStore().cellCount(), cells + 1);
+    QVERIFY2(grid->cellStore().bytes() - bytes < 2048, qPrintable(QString::number(grid->cellStore().bytes() - bytes)));
 
     // Blank writes store nothing.
     for (int col = 100; col < 200; ++col) {
         grid->setCells(col, 2, QString());
     }
-    QCOMPARE(grid->storedCellCount(), cells + 1);
+    QCOMPARE(grid->cellStore().cellCount(), cells + 1);
 
     QVERIFY(grid->setColCount(8));
     QCOMPARE(grid->Cells(last, 4), QStringLiteral("far"));
@@ -277,8 +278,8 @@ void TestStringGrid::clearedCellsLeaveTheOthersIntact() {
             grid.setCells(col, row, text(col, row));
         }
     }
-    QCOMPARE(grid.storedCellCount(), std::ptrdiff_t(kCols * kRows));
-    const std::size_t fullBytes = grid.cellStorageBytes();
+    QCOMPARE(grid.cellStore().cellCount(), std::ptrdiff_t(kCols * kRows));
+    const std::size_t fullBytes = grid.cellStore().bytes();
 
     const auto cleared = [&](int col, int row) {
         return (col / 32) % blockStep == 0 && row >= firstRow && row <= lastRow;
@@ -301,9 +302,9 @@ void TestStringGrid::clearedCellsLeaveTheOthersIntact() {
             kept += expected.isEmpty() ? 0 : 1;
         }
     }
-    QCOMPARE(grid.storedCellCount(), kept);
+    QCOMPARE(grid.cellStore().cellCount(), kept);
     if (kept == 0) {
-        QVERIFY(grid.cellStorageBytes() < fullBytes / 4);
+        QVERIFY(grid.cellStore().bytes() < fullBytes / 4);
     }
     // The store takes writes again after the clearing.
     grid.setCells(kCols / 2, 3, QStringLiteral("again"));

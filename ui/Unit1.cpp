@@ -2,7 +2,7 @@
 
 #include "ui_Unit1.h"
 
-#include "BattleRoll.h"
+#include "BattlePage.h"
 #include "Character.h"
 #include "EntryText.h"
 #include "ErrorBox.h"
@@ -31,17 +31,6 @@ template <typename Handler> void runHandler(Handler&& handler) {
         showErrorBox(QString::fromStdString(error.what()));
     } catch (...) {
         showErrorBox(QStringLiteral("Unexpected error"));
-    }
-}
-
-const char* const kBattleCaptions[] = {
-    "Personal adds : ", "Weapon dice : ", "Weapon adds : ", "Weapon mult.  : ", "Combat total : "};
-
-void prepareBattleGrid(StringGrid* grid) {
-    grid->setColWidths(0, 100);
-    int row = 1;
-    for (const char* caption : kBattleCaptions) {
-        grid->setCells(0, row++, QString::fromLatin1(caption));
     }
 }
 
@@ -105,8 +94,8 @@ void TForm1::connectHandlers() {
 void TForm1::FormCreate() {
     Randomize();
     CurrentCharacter = std::make_unique<TCharacter>();
-    prepareBattleGrid(ui->SGrCombat);
-    prepareBattleGrid(ui->SGrCombat2);
+    prepareBattleGrid(*ui->SGrCombat);
+    prepareBattleGrid(*ui->SGrCombat2);
 }
 
 void TForm1::BtnRollClick() {

@@ -1,13 +1,20 @@
-#include "BattleRoll.h"
+#include "BattlePage.h"
 
 #include "Dice.h"
 #include "EntryText.h"
 #include "IntegerText.h"
 #include "StringGrid.h"
 
+#include <array>
 #include <string>
 
 namespace {
+
+constexpr int kCaptionWidth = 100;
+
+// Rows 1 to 5 of the caption column.
+const std::array<const char*, 5> kCaptions = {
+    "Personal adds : ", "Weapon dice : ", "Weapon adds : ", "Weapon mult.  : ", "Combat total : "};
 
 std::int32_t wrappingAdd(std::int32_t a, std::int32_t b) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
@@ -19,9 +26,17 @@ std::int32_t wrappingMultiply(std::int32_t a, std::int32_t b) {
 
 } // namespace
 
+void prepareBattleGrid(StringGrid& grid) {
+    grid.setColWidths(0, kCaptionWidth);
+    for (int row = 1; row <= int(kCaptions.size()); ++row) {
+        grid.setCells(0, row, QString::fromLatin1(kCaptions[row - 1]));
+    }
+}
+
 std::int32_t rollParty(StringGrid& grid) {
     std::int32_t grandTotal = 0;
-    for (int col = 1; col < grid.ColCount(); ++col) {
+    const int cols = grid.ColCount();
+    for (int col = 1; col < cols; ++col) {
         const std::int32_t personalAdds = readEntry(grid.cellView(col, 1));
         const std::int32_t weaponDice = readEntry(grid.cellView(col, 2));
         const std::int32_t weaponAdds = readEntry(grid.cellView(col, 3));
