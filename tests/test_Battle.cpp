@@ -112,6 +112,10 @@ void TestBattle::rollTotalsEveryColumn_data() {
     QTest::newRow("grand total wraps around")
         << QList<QStringList>{{"2147483647"}, {"2147483647"}, {"2"}} << QList<int>{}
         << (QStringList{"2147483647", "2147483647", "2"} + zeros.mid(3)) << "0";
+    // Equal totals may share their text; totals that differ must not, whatever their values.
+    QTest::newRow("totals 1024 apart, and -1 beside 1023")
+        << QList<QStringList>{{"5"}, {"1029"}, {"5"}, {"-1"}, {"1023"}, {"-1"}} << QList<int>{}
+        << QStringList{"5", "1029", "5", "-1", "1023", "-1", "0"} << "2060";
     QTest::newRow("product wraps around")
         << QList<QStringList>{{"", "", "65536", "65536"}} << QList<int>{} << (QStringList{"0"} + zeros.mid(1)) << "0";
 }

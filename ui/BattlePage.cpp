@@ -2,11 +2,10 @@
 
 #include "Dice.h"
 #include "EntryText.h"
-#include "IntegerText.h"
 #include "StringGrid.h"
 
 #include <array>
-#include <string>
+#include <memory>
 
 namespace {
 
@@ -24,6 +23,28 @@ std::int32_t wrappingMultiply(std::int32_t a, std::int32_t b) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) * static_cast<std::uint32_t>(b));
 }
 
+// The text of each total a roll writes. Totals repeat across the columns of a big battle, so every column with
+// the same total shares one string rather than each cell allocating its own: a direct-mapped cache that keeps
+// the text of the last value seen in each slot.
+class TotalTexts {
+public:
+    const QString& of(std::int32_t value) {
+        Slot& slot = m_slots[static_cast<std::uint32_t>(value) % kSlots];
+        if (slot.text.isNull() || slot.value != value) {
+            slot = {value, toText(value)};
+        }
+        return slot.text;
+    }
+
+private:
+    static constexpr std::uint32_t kSlots = 1024;
+    struct Slot {
+        std::int32_t value = 0;
+        QString text;
+    };
+    std::array<Slot, kSlots> m_slots;
+};
+
 } // namespace
 
 void prepareBattleGrid(StringGrid& grid) {
@@ -34,6 +55,7 @@ void prepareBattleGrid(StringGrid& grid) {
 }
 
 std::int32_t rollParty(StringGrid& grid) {
+    const auto totals = std::make_unique<TotalTexts>();
     std::int32_t grandTotal = 0;
     const int cols = grid.ColCount();
     for (int col = 1; col < cols; ++col) {
@@ -43,8 +65,7 @@ std::int32_t rollParty(StringGrid& grid) {
         const std::int32_t multiplier = readEntry(grid.cellView(col, 4));
         const std::int32_t ColumnTotal =
             wrappingAdd(personalAdds, wrappingMultiply(multiplier, wrappingAdd(weaponAdds, RollDice(weaponDice))));
-        const std::string total = IntToStr(ColumnTotal);
-        grid.setCells(col, 5, QLatin1StringView(total.data(), static_cast<qsizetype>(total.size())));
+        grid.setCells(col, 5, totals->of(ColumnTotal));
         grandTotal = wrappingAdd(grandTotal, ColumnTotal);
     }
     return grandTotal;

@@ -251,11 +251,6 @@ void StringGrid::setCells(int col, int row, const QString& text) {
     m_model->noteWritten(col, row);
 }
 
-void StringGrid::setCells(int col, int row, QLatin1StringView text) {
-    m_cells.setText(col, row, text);
-    m_model->noteWritten(col, row);
-}
-
 int StringGrid::ColWidths(int col) const {
     return columnWidth(col);
 }

@@ -57,7 +57,6 @@ public:
     // A cell's text without copying it; valid until that cell is written again.
     QStringView cellView(int col, int row) const { return m_cells.view(col, row); }
     void setCells(int col, int row, const QString& text);
-    void setCells(int col, int row, QLatin1StringView text);
 
     // The width of a column inside the count; 0 outside it.
     int ColWidths(int col) const;
