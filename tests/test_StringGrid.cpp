@@ -2,6 +2,7 @@
 #include "StringGrid.h"
 
 #include <QAbstractItemModel>
+#include <QAccessible>
 #include <QApplication>
 #include <QHeaderView>
 #include <QImage>
@@ -102,6 +103,7 @@ private slots:
     void cursorStaysOffFixedCells_data();
     void cursorStaysOffFixedCells();
     void fixedColumnStaysWhenScrolled();
+    void screenReadersNameCellsByRowAndColumn();
 };
 
 void TestStringGrid::colCountRules_data() {
@@ -484,6 +486,45 @@ void TestStringGrid::fixedColumnStaysWhenScrolled() {
     QCOMPARE(grid->currentIndex(), grid->model()->index(2, 1));
     QCOMPARE(grid->columnViewportPosition(1), 100);
     QCOMPARE(grid->grab(fixedArea).toImage(), before);
+}
+
+// What Qt's table accessibility hands a screen reader: the grid, named by whoever sets the names (here the Battle
+// page), read cell by cell.
+void TestStringGrid::screenReadersNameCellsByRowAndColumn() {
+    auto grid = battleGrid();
+    QVERIFY(grid->setColCount(20));
+    showActive(*grid);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(grid.get());
+    QVERIFY(accessible && accessible->tableInterface());
+    QAccessibleTableInterface* table = accessible->tableInterface();
+    const auto nameOf = [table](int row, int col) { return table->cellAt(row, col)->text(QAccessible::Name); };
+    QCOMPARE(nameOf(2, 3), QStringLiteral("Weapon dice, Combatant 3, blank"));
+    QCOMPARE(nameOf(4, 15), QStringLiteral("Weapon mult., Combatant 15, blank"));
+    QCOMPARE(nameOf(0, 5), QStringLiteral("Combatant 5, blank"));
+    QCOMPARE(nameOf(0, 0), QStringLiteral("blank"));
+    QCOMPARE(nameOf(1, 3), QStringLiteral("c3"));
+    QCOMPARE(nameOf(2, 0), QStringLiteral("Weapon dice : "));
+
+    QAccessibleTableCellInterface* cell = table->cellAt(2, 3)->tableCellInterface();
+    QVERIFY(cell);
+    const QList<QAccessibleInterface*> rowHeaders = cell->rowHeaderCells();
+    const QList<QAccessibleInterface*> columnHeaders = cell->columnHeaderCells();
+    QCOMPARE(rowHeaders.size(), 1);
+    QCOMPARE(columnHeaders.size(), 1);
+    QCOMPARE(rowHeaders[0]->text(QAccessible::Name), QStringLiteral("Weapon dice"));
+    QCOMPARE(columnHeaders[0]->text(QAccessible::Name), QStringLiteral("Combatant 3"));
+    QVERIFY(grid->horizontalHeader()->isHidden());
+    QVERIFY(grid->verticalHeader()->isHidden());
+
+    // The editor says which cell it edits; once typed, the cell is read as its text.
+    clickCell(*grid, 3, 2);
+    typeKeys(QStringLiteral("7"));
+    QWidget* editor = QApplication::focusWidget();
+    QVERIFY(qobject_cast<QLineEdit*>(editor));
+    QCOMPARE(QAccessible::queryAccessibleInterface(editor)->text(QAccessible::Name),
+             QStringLiteral("Weapon dice, Combatant 3"));
+    pressEnter();
+    QTRY_COMPARE(nameOf(2, 3), QStringLiteral("7"));
 }
 
 QTEST_MAIN(TestStringGrid)

@@ -15,6 +15,20 @@ constexpr int kCaptionWidth = 100;
 const std::array<const char*, 5> kCaptions = {
     "Personal adds : ", "Weapon dice : ", "Weapon adds : ", "Weapon mult.  : ", "Combat total : "};
 
+// A caption without its blanks and colon, as a screen reader should say it: "Weapon dice".
+QString rowName(int row) {
+    if (row < 1 || row > int(kCaptions.size())) {
+        return {};
+    }
+    QString name = QString::fromLatin1(kCaptions[row - 1]).trimmed();
+    name.chop(1);
+    return name.trimmed();
+}
+
+QString columnName(int col) {
+    return col >= 1 ? QStringLiteral("Combatant %1").arg(col) : QString();
+}
+
 std::int32_t wrappingAdd(std::int32_t a, std::int32_t b) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
 }
@@ -52,6 +66,8 @@ void prepareBattleGrid(StringGrid& grid) {
     for (int row = 1; row <= int(kCaptions.size()); ++row) {
         grid.setCells(0, row, QString::fromLatin1(kCaptions[row - 1]));
     }
+    grid.setSectionNames(Qt::Vertical, rowName);
+    grid.setSectionNames(Qt::Horizontal, columnName);
 }
 
 std::int32_t rollParty(StringGrid& grid) {

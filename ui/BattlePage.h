@@ -8,7 +8,8 @@ class StringGrid;
 // the personal adds in row 1, the weapon's number of dice in row 2, the weapon's adds in row 3, its multiplier
 // in row 4 and the combat total, written by a roll, in row 5. Row 0 is a blank header row.
 
-// Sets the caption column up: 100 pixels wide, the captions of rows 1 to 5.
+// Sets the caption column up: 100 pixels wide, the captions of rows 1 to 5. Screen readers call the rows by
+// their captions and the columns "Combatant 1", "Combatant 2", ...
 void prepareBattleGrid(StringGrid& grid);
 
 // One combat round for the party in grid. For every data column, left to right: rows 1 to 4 are read (blank

@@ -9,6 +9,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionViewItem>
+#include <QStyledItemDelegate>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -34,9 +35,9 @@ struct ChangedArea {
 
 } // namespace
 
-// The model views see: the grid's counts and cells, fixed cells flagged and coloured. Structural changes go through it
-// so that views hear of them; the grid's setCells writes to the store directly and leaves the model to tell views
-// later, all together.
+// The model views see: the grid's counts and cells, fixed cells flagged and coloured, and the names screen
+// readers read. Structural changes go through it so that views hear of them; the grid's setCells writes to
+// the store directly and leaves the model to tell views later, all together.
 class StringGridModel : public QAbstractTableModel {
 public:
     explicit StringGridModel(StringGrid* grid) : QAbstractTableModel(grid), m_grid(grid), m_cells(grid->m_cells) {}
@@ -53,6 +54,9 @@ public:
         case Qt::DisplayRole:
         case Qt::EditRole:
             return m_cells.text(index.column(), index.row());
+        case Qt::AccessibleTextRole:
+            // A cell with text is read as its text; an empty one would be read as nothing at all.
+            return m_cells.view(index.column(), index.row()).isEmpty() ? emptyCellName(index) : QVariant();
         case Qt::BackgroundRole:
             return isFixed(index) ? QVariant(m_grid->palette().button()) : QVariant();
         case Qt::ForegroundRole:
@@ -60,6 +64,36 @@ public:
         default:
             return {};
         }
+    }
+
+    // The hidden headers are what screen readers take a row's or column's name from.
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+        const Counts& axis = counts(orientation);
+        if (!axis.names || (role != Qt::DisplayRole && role != Qt::AccessibleTextRole)) {
+            return QAbstractTableModel::headerData(section, orientation, role);
+        }
+        return axis.names(section);
+    }
+
+    void setSectionNames(Qt::Orientation orientation, StringGrid::SectionNames names) {
+        Counts& axis = counts(orientation);
+        axis.names = std::move(names);
+        if (axis.count > 0) {
+            emit headerDataChanged(orientation, 0, axis.count - 1);
+        }
+    }
+
+    // The cell's row and column names, as its editor is called: "Weapon dice, Combatant 3".
+    QString cellName(const QModelIndex& index) const {
+        QStringList names;
+        for (const auto& [orientation, section] :
+             {std::pair{Qt::Vertical, index.row()}, std::pair{Qt::Horizontal, index.column()}}) {
+            const QString name = headerData(section, orientation, Qt::AccessibleTextRole).toString();
+            if (!name.isEmpty()) {
+                names << name;
+            }
+        }
+        return names.join(QStringLiteral(", "));
     }
 
     // The path of the grid's own editor: one cell, announced at once.
@@ -136,10 +170,16 @@ private:
     struct Counts {
         int count = 5;
         int fixed = 1;
+        StringGrid::SectionNames names;
     };
 
     const Counts& counts(Qt::Orientation orientation) const { return orientation == Qt::Horizontal ? m_cols : m_rows; }
     Counts& counts(Qt::Orientation orientation) { return orientation == Qt::Horizontal ? m_cols : m_rows; }
+
+    QString emptyCellName(const QModelIndex& index) const {
+        const QString name = cellName(index);
+        return name.isEmpty() ? QStringLiteral("blank") : name + QStringLiteral(", blank");
+    }
 
     StringGrid* m_grid;
     GridCellStore& m_cells;
@@ -147,6 +187,24 @@ private:
     Counts m_rows;
     ChangedArea m_changed;
     bool m_announcePosted = false;
+};
+
+// Names each cell's editor after its cell, so that a screen reader says which cell is being typed into.
+class CellDelegate : public QStyledItemDelegate {
+public:
+    CellDelegate(StringGridModel* model, QObject* parent) : QStyledItemDelegate(parent), m_model(model) {}
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (editor) {
+            editor->setAccessibleName(m_model->cellName(index));
+        }
+        return editor;
+    }
+
+private:
+    StringGridModel* m_model;
 };
 
 // Lies over the left edge of the grid's viewport and paints the fixed column there, so that it stays in
@@ -186,6 +244,7 @@ StringGrid::StringGrid(QWidget* parent)
     horizontalHeader()->setDefaultSectionSize(kDefaultColWidth);
     verticalHeader()->setDefaultSectionSize(kDefaultRowHeight);
     setModel(m_model);
+    setItemDelegate(new CellDelegate(m_model, this));
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     // Pixel scrolling lets the columns slide under the fixed pane; the arrows still step a default column.
@@ -259,6 +318,10 @@ void StringGrid::setColWidths(int col, int width) {
     if (col >= 0 && col < ColCount()) {
         setColumnWidth(col, std::max(width, 0));
     }
+}
+
+void StringGrid::setSectionNames(Qt::Orientation orientation, SectionNames names) {
+    m_model->setSectionNames(orientation, std::move(names));
 }
 
 bool StringGrid::isFixedCell(const QModelIndex& index) const {

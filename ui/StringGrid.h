@@ -4,6 +4,8 @@
 
 #include <QTableView>
 
+#include <functional>
+
 class StringGridModel;
 class FixedColumnPane;
 
@@ -24,6 +26,10 @@ class FixedColumnPane;
 // notify views cell by cell: the changed area is gathered and announced with one dataChanged when control
 // returns to the event loop (and before any change of the counts), so writing a whole row of a large grid
 // costs no per-cell signalling. Cells and cellView are inline: a roll reads four cells of every column.
+//
+// Screen readers: the rows and columns are known by section names (see setSectionNames), which stand in the
+// hidden headers; a cell with text is read as its text, an empty one by its row and column names, and the
+// editor of a cell is named after its cell.
 class StringGrid : public QTableView {
     Q_OBJECT
     Q_PROPERTY(int ColCount READ ColCount WRITE setColCount)
@@ -61,6 +67,12 @@ public:
     // The width of a column inside the count; 0 outside it.
     int ColWidths(int col) const;
     void setColWidths(int col, int width);
+
+    // What screen readers call row or column `section` (Qt::Vertical: rows, Qt::Horizontal: columns). An
+    // empty name leaves the section out of the names of its empty cells. Without names, sections are numbered
+    // from 1.
+    using SectionNames = std::function<QString(int section)>;
+    void setSectionNames(Qt::Orientation orientation, SectionNames names);
 
     // The text of the cells, for reading what it holds and costs.
     const GridCellStore& cellStore() const { return m_cells; }

@@ -12,6 +12,7 @@
 #include "ProgramPath.h"
 #include "StringGrid.h"
 
+#include <QAccessible>
 #include <QFile>
 
 #include <exception>
@@ -32,6 +33,21 @@ template <typename Handler> void runHandler(Handler&& handler) {
     } catch (...) {
         showErrorBox(QStringLiteral("Unexpected error"));
     }
+}
+
+// Shows a roll's result in its label, and in the label's accessible name ("Dice A result: 13") with the change
+// announced, so that a screen reader hears each roll and not only the label's role.
+void showResult(QLabel* label, const QString& name, std::int32_t value) {
+    const QString text = toText(value);
+    const QString spoken = name + QStringLiteral(": ") + text;
+    label->setText(text);
+    if (label->accessibleName() != spoken) {
+        label->setAccessibleName(spoken);
+        return;
+    }
+    // The same result as last time is a new roll all the same.
+    QAccessibleEvent changed(label, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&changed);
 }
 
 } // namespace
@@ -111,14 +127,16 @@ void TForm1::BtnRollClick() {
         add[row] = readEntry(adds[row]->Text());
     }
     QLabel* const results[] = {ui->LblA, ui->LblB, ui->LblC, ui->LblD};
+    const char rowNames[] = "ABCD";
     for (int row = 0; row < 4; ++row) {
         // Two-character fields keep every result far inside 32 bits: at most 99 dice plus 99.
-        results[row]->setText(toText(add[row] + RollDice(count[row])));
+        showResult(results[row], QStringLiteral("Dice %1 result").arg(QLatin1Char(rowNames[row])),
+                   add[row] + RollDice(count[row]));
     }
 }
 
 void TForm1::BtnSRClick() {
-    ui->Label7->setText(toText(RollSR()));
+    showResult(ui->Label7, QStringLiteral("Saving roll result"), RollSR());
 }
 
 void TForm1::BtnCreateCharClick() {
