@@ -170,7 +170,15 @@ template <typename Grid> inline void typeIntoCell(Grid* grid, int col, int row, 
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(index).center());
     for (const QChar c : text) {
         QWidget* target = grid->window()->focusWidget();
-        QTest::keyClicks(target ? target : grid, QString(c));
+        if (!target) {
+            target = grid;
+        }
+        // As in typeInto: keyClicks knows ASCII keys only.
+        if (c.unicode() < 0x80) {
+            QTest::keyClicks(target, QString(c));
+        } else {
+            QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        }
     }
     QWidget* target = grid->window()->focusWidget();
     QTest::keyClick(target ? target : grid, Qt::Key_Return);
