@@ -5,8 +5,22 @@
 #include <string>
 
 std::int32_t readEntry(QStringView text) {
-    // Cells are read by the million in a big battle: short plain-ASCII texts, the usual case, are converted on
-    // the stack instead of through a heap-allocated UTF-8 copy. Both give the same bytes.
+    // Cells are read by the million in a big battle, and nearly all of them hold a few plain digits. Up to nine
+    // of them always make a valid value below 2^31, so the general rules would give just this number.
+    if (text.size() > 0 && text.size() <= 9) {
+        std::int32_t value = 0;
+        bool digits = true;
+        for (const QChar c : text) {
+            const char16_t u = c.unicode();
+            digits = digits && u >= u'0' && u <= u'9';
+            value = value * 10 + (u - u'0');
+        }
+        if (digits) {
+            return value;
+        }
+    }
+    // Other short plain-ASCII texts are converted on the stack instead of through a heap-allocated UTF-8 copy.
+    // Both give the same bytes.
     constexpr qsizetype kShort = 64;
     if (text.size() <= kShort) {
         char bytes[kShort];
