@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-// A second, deliberately plain reading of the profile text rules of platform/ProfileFile.h, for the fuzz
+// A second, deliberately plain reading of the profile text rules of platform/ProfileText.h, for the fuzz
 // targets to hold the real reader and writer against. It splits the whole text into lines first and works
 // on that list, where the real code walks the text once.
 namespace reference {

@@ -20,8 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
     try {
         converted = StrToInt(text);
     } catch (const EConvertError& error) {
-        // what() is a C string: a NUL in the text ends the message there.
-        FUZZ_CHECK(std::string(error.what()) == reference::conversionError(text).c_str());
+        FUZZ_CHECK(error.message() == reference::conversionError(text));
     }
     FUZZ_CHECK(converted == value);
 

@@ -3,7 +3,7 @@
 // reaches the sections and entries it builds.
 
 #include "Check.h"
-#include "ProfileFile.h"
+#include "ProfileText.h"
 #include "ReferenceProfile.h"
 
 #include <string>

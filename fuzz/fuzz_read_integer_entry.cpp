@@ -30,8 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
     try {
         value = ReadIntegerEntry(text);
     } catch (const EConvertError& error) {
-        // The message names the trimmed text (up to a NUL in it, what() being a C string).
-        FUZZ_CHECK(std::string(error.what()) == reference::conversionError(trimmed).c_str());
+        // The message names the trimmed text, NUL characters and all.
+        FUZZ_CHECK(error.message() == reference::conversionError(trimmed));
     }
     FUZZ_CHECK(value == expected);
 

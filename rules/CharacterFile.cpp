@@ -55,8 +55,12 @@ std::string characterFilePath(const std::string& directory, const std::string& n
     return directory + "/" + name + ".mkh";
 }
 
-void saveCharacterTo(const TCharacter& character, const std::string& directory) {
-    const std::string path = characterFilePath(directory, character.Name);
+void saveCharacterTo(const TCharacter& character, const std::optional<std::string>& directory) {
+    if (!directory) {
+        // Without the program's directory there is no path to name: the file's own name stands for it.
+        throw Exception("Unable to write to " + character.Name + ".mkh");
+    }
+    const std::string path = characterFilePath(*directory, character.Name);
     if (character.Name.find('/') != std::string::npos) {
         throw Exception("Unable to write to " + path);
     }

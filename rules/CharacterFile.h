@@ -2,6 +2,7 @@
 
 #include "Character.h"
 
+#include <optional>
 #include <string>
 
 // The character file of a character called name that lives in directory: "<directory>/<name>.mkh".
@@ -9,5 +10,6 @@ std::string characterFilePath(const std::string& directory, const std::string& n
 
 // TCharacter::SaveToFile with the file in directory instead of the program's directory.
 // Raises Exception "Unable to write to <path>" when it cannot be written, and when the name holds a "/",
-// which would put the file somewhere else; the file is then unchanged.
-void saveCharacterTo(const TCharacter& character, const std::string& directory);
+// which would put the file somewhere else; the file is then unchanged. Without a directory (the program's
+// own could not be found) nothing is written and the message names "<name>.mkh".
+void saveCharacterTo(const TCharacter& character, const std::optional<std::string>& directory);

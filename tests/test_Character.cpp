@@ -40,7 +40,7 @@ QStringList valuesOf(const TCharacter& c) {
 }
 
 QString programDir() {
-    return QString::fromStdString(programDirectory());
+    return QString::fromStdString(programDirectory().value_or(""));
 }
 
 QByteArray readAll(const QString& path) {

@@ -1,6 +1,7 @@
 #include "Character.h"
 #include "CharacterFile.h"
 #include "Errors.h"
+#include "ProfileFile.h"
 #include "ProgramPath.h"
 #include "TempDirectory.h"
 
@@ -16,6 +17,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -85,7 +87,7 @@ TEST(CharacterFile, SaveThenLoadGivesTheValuesBack) {
     }
 }
 
-TEST(CharacterFile, NewFileIsWhatTheWindowsBuildWrites) {
+TEST(CharacterFile, NewFileMatchesTheGoldenFile) {
     TempDirectory dir;
     saveCharacterTo(characterWith("Bob", kBob), dir.path());
     EXPECT_EQ(readBytes(dir / "Bob.mkh"), readBytes(kData + "/Bob.mkh"));
@@ -107,7 +109,8 @@ TEST(CharacterFile, SavingOverAnEditedFileKeepsEverythingElse) {
 
 TEST(CharacterFile, SaveToFileWritesNextToTheProgram) {
     const std::string name = "murkhollow-test-" + std::to_string(::getpid());
-    const std::string path = programDirectory() + "/" + name + ".mkh";
+    ASSERT_TRUE(programDirectory());
+    const std::string path = *programDirectory() + "/" + name + ".mkh";
     ::unlink(path.c_str());
     characterWith(name, kBob).SaveToFile();
     const TCharacter back = loaded(path);
@@ -118,8 +121,21 @@ TEST(CharacterFile, SaveToFileWritesNextToTheProgram) {
         characterWith("sub/" + name, kBob).SaveToFile();
         ADD_FAILURE() << "no error raised";
     } catch (const Exception& error) {
-        EXPECT_EQ(error.what(), "Unable to write to " + programDirectory() + "/sub/" + name + ".mkh");
+        EXPECT_EQ(error.message(), "Unable to write to " + *programDirectory() + "/sub/" + name + ".mkh");
     }
+}
+
+TEST(CharacterFile, SaveWithoutTheProgramsDirectoryWritesNothing) {
+    const std::string cwdFile = "Bob.mkh";
+    ::unlink(cwdFile.c_str());
+    try {
+        saveCharacterTo(characterWith("Bob", kBob), std::nullopt);
+        ADD_FAILURE() << "no error raised";
+    } catch (const Exception& error) {
+        EXPECT_EQ(error.message(), "Unable to write to Bob.mkh");
+    }
+    EXPECT_NE(::access(cwdFile.c_str(), F_OK), 0);
+    EXPECT_NE(::access("/Bob.mkh", F_OK), 0);
 }
 
 std::string fileWithEveryKey(const std::string& value) {
@@ -314,7 +330,7 @@ SaveOutcome saveInChild(const TCharacter& character, const std::string& director
         try {
             saveCharacterTo(character, directory);
         } catch (const Exception& error) {
-            report = error.what();
+            report = error.message();
             code = 1;
         } catch (...) {
             report = "some other exception";
@@ -360,9 +376,8 @@ void expectSaveFails(const FailureCase& c) {
     const auto before = snapshot(dir.path());
     const SaveOutcome outcome = saveInChild(characterWith(c.characterName, kBob), directory, c.restriction);
     EXPECT_TRUE(outcome.raised) << outcome.report;
-    // The message travels as what(), a C string: a NUL in the name ends it there.
-    const std::string message = "Unable to write to " + characterFilePath(directory, c.characterName);
-    EXPECT_EQ(outcome.report, message.c_str());
+    // The whole path, a NUL in the name and all.
+    EXPECT_EQ(outcome.report, "Unable to write to " + characterFilePath(directory, c.characterName));
     EXPECT_EQ(snapshot(dir.path()), before) << "the folder changed";
 }
 
@@ -375,12 +390,13 @@ std::string withOldFile(const TempDirectory& dir, unsigned mode = 0644) {
 // Root may write anything, but a file or folder with no write permission for anyone is still refused.
 const FailureCase kFailures[] = {
     {"read-only file", "Bob", [](const TempDirectory& dir) { return withOldFile(dir, 0444); }},
-    {"read-only folder with the old file", "Bob",
+    {"read-only folder, file size limit reached while rewriting the file in place", "Bob",
      [](const TempDirectory& dir) {
          withOldFile(dir);
          ::chmod(dir.path().c_str(), 0555);
          return dir.path();
-     }},
+     },
+     Restriction::FileSizeLimit},
     {"read-only folder without a file", "Bob",
      [](const TempDirectory& dir) {
          ::chmod(dir.path().c_str(), 0555);
@@ -403,6 +419,11 @@ const FailureCase kFailures[] = {
      [](const TempDirectory& dir) {
          ::mkdir((dir / "Bob.mkh").c_str(), 0700);
          writeBytes(dir / "Bob.mkh/inside.txt", "kept");
+         return dir.path();
+     }},
+    {"file larger than any character file", "Bob",
+     [](const TempDirectory& dir) {
+         writeBytes(dir / "Bob.mkh", kOldText + std::string(kProfileFileMax, ';'));
          return dir.path();
      }},
     {"file size limit reached", "Bob", [](const TempDirectory& dir) { return withOldFile(dir); },
@@ -430,15 +451,26 @@ TEST(CharacterFile, FilesAndFoldersOfOtherUsersAreRefused) {
              return withOldFile(dir, 0644);
          },
          Restriction::OrdinaryUser},
-        {"writable file in another user's folder", "Bob",
+        {"new file in another user's folder", "Bob",
          [](const TempDirectory& dir) {
              ::chmod(dir.path().c_str(), 0755);
-             return withOldFile(dir, 0666);
+             return dir.path();
          },
          Restriction::OrdinaryUser},
     };
     for (const auto& c : cases) {
         expectSaveFails(c);
+    }
+
+    // A file we may write, in a folder that takes no new file from us, is rewritten where it is.
+    {
+        TempDirectory dir;
+        ::chmod(dir.path().c_str(), 0755);
+        withOldFile(dir, 0666);
+        const SaveOutcome outcome = saveInChild(characterWith("Bob", kBob), dir.path(), Restriction::OrdinaryUser);
+        EXPECT_FALSE(outcome.raised) << outcome.report;
+        EXPECT_EQ(valuesOf(loaded(dir / "Bob.mkh")), kBob);
+        EXPECT_EQ(snapshot(dir.path()).size(), 1u);
     }
 
     // The same user may save in an open folder: the refusals above are about permissions, not the child.
@@ -448,6 +480,97 @@ TEST(CharacterFile, FilesAndFoldersOfOtherUsersAreRefused) {
     EXPECT_FALSE(outcome.raised);
     EXPECT_EQ(outcome.report, "saved");
     EXPECT_EQ(readBytes(dir / "Bob.mkh"), readBytes(kData + "/Bob.mkh"));
+}
+
+// Root ignores permissions, so the folder is read-only for everyone: no temporary file can be made there.
+TEST(CharacterFile, ReadOnlyFolderRewritesTheFileInPlace) {
+    TempDirectory dir;
+    const std::string path = withOldFile(dir, 0640);
+    struct stat before {};
+    ASSERT_EQ(::stat((dir / "Bob.mkh").c_str(), &before), 0);
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0555), 0);
+    saveCharacterTo(characterWith("Bob", kBob), path);
+    struct stat after {};
+    ASSERT_EQ(::stat((dir / "Bob.mkh").c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(permissionBits(dir / "Bob.mkh"), 0640u);
+    EXPECT_EQ(valuesOf(loaded(dir / "Bob.mkh")), kBob);
+    EXPECT_NE(readBytes(dir / "Bob.mkh").find("; old file\r\n"), std::string::npos);
+    EXPECT_EQ(snapshot(dir.path()).size(), 1u);
+
+    // A new file still needs a folder that takes it.
+    TCharacter alice = characterWith("Alice", kBob);
+    EXPECT_THROW(saveCharacterTo(alice, path), Exception);
+    EXPECT_EQ(snapshot(dir.path()).size(), 1u);
+}
+
+// Saves over a large file, again and again, in a child that is killed at some point of it.
+void killSavingChild(const std::string& directory) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        for (std::int32_t i = 0;; ++i) {
+            try {
+                saveCharacterTo(characterWith("Bob", {i, i, i, i, i, i, i, i, i}), directory);
+            } catch (...) {
+                ::_exit(1);
+            }
+        }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the saving child stopped on its own";
+}
+
+TEST(CharacterFile, NoTemporaryFileOutlivesTheNextSave) {
+    TempDirectory dir;
+    writeBytes(dir / "Bob.mkh", kOldText + std::string(kProfileFileMax / 2, ';'));
+    for (int round = 0; round < 5; ++round) {
+        killSavingChild(dir.path());
+    }
+    // Leftovers of killed saves, as older versions named them, and files that are not ours.
+    pid_t gone = ::fork();
+    ASSERT_GE(gone, 0);
+    if (gone == 0) {
+        ::_exit(0);
+    }
+    ::waitpid(gone, nullptr, 0);
+    const std::string dead = std::to_string(gone);
+    writeBytes(dir / (".murkhollow-save-" + dead + "-0.tmp"), "half");
+    writeBytes(dir / (".profile-" + dead + "-7.tmp"), "half");
+    writeBytes(dir / ".profile-notes.tmp", "someone else's");
+    writeBytes(dir / (".murkhollow-save-" + std::to_string(::getppid()) + "-0.tmp"), "a save still running");
+
+    saveCharacterTo(characterWith("Bob", kBob), dir.path());
+    std::vector<std::string> names;
+    for (const auto& [name, description] : snapshot(dir.path())) {
+        names.push_back(name);
+    }
+    const std::vector<std::string> expected{"/.murkhollow-save-" + std::to_string(::getppid()) + "-0.tmp",
+                                            "/.profile-notes.tmp", "/Bob.mkh"};
+    EXPECT_EQ(names, expected);
+    EXPECT_EQ(valuesOf(loaded(dir / "Bob.mkh")), kBob);
+}
+
+TEST(CharacterFile, SavingKeepsTheSetGroupIdBit) {
+    TempDirectory dir;
+    withOldFile(dir, 02640);
+    ASSERT_EQ(permissionBits(dir / "Bob.mkh"), 02640u) << "the system refused the bit to start with";
+    saveCharacterTo(characterWith("Bob", kBob), dir.path());
+    EXPECT_EQ(permissionBits(dir / "Bob.mkh"), 02640u);
+}
+
+// A file chosen by mistake can be huge; a sparse one costs no disk. It loads as a file without the values.
+TEST(CharacterFile, HugeFileLoadsAsZeroAtOnce) {
+    TempDirectory dir;
+    const std::string path = dir / "Huge.mkh";
+    writeBytes(path, fileWithEveryKey("7"));
+    ASSERT_EQ(::truncate(path.c_str(), off_t{2} << 30), 0);
+    const TCharacter back = loaded(path);
+    EXPECT_EQ(valuesOf(back), Values{});
+    EXPECT_EQ(back.Name, "Huge");
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "ProfileFile.h"
+#include "ProgramPath.h"
 #include "TempDirectory.h"
 
 #include <gtest/gtest.h>
@@ -139,8 +140,16 @@ TEST(ProfileFile, ReadsOnlyRegularFiles) {
     EXPECT_EQ(readProfileText(dir.path()), std::nullopt);
     EXPECT_EQ(readProfileText(dir / "pipe"), std::nullopt);
     EXPECT_EQ(readProfileText(""), std::nullopt);
-    EXPECT_EQ(readProfileString(dir / "plain.ini", "attr", "str", kNone), std::string("1\0", 2));
-    EXPECT_EQ(readProfileString(dir / "missing.ini", "ATTR", "STR", kNone), kNone);
+}
+
+TEST(ProfileFile, ReadsNoFileLargerThanTheLimit) {
+    TempDirectory dir;
+    std::string text = "[ATTR]\r\nSTR=5\r\n";
+    text.resize(kProfileFileMax, ';');
+    writeBytes(dir / "largest.ini", text);
+    EXPECT_EQ(readProfileText(dir / "largest.ini"), text);
+    writeBytes(dir / "larger.ini", text + ";");
+    EXPECT_EQ(readProfileText(dir / "larger.ini"), std::nullopt);
 }
 
 TEST(ProfileFile, NewFileFollowsTheUmaskAndReplacingKeepsTheMode) {
@@ -154,11 +163,11 @@ TEST(ProfileFile, NewFileFollowsTheUmaskAndReplacingKeepsTheMode) {
     EXPECT_EQ(readBytes(path), "[S]\r\nA=1\r\n");
     EXPECT_EQ(permissionBits(path), 0644u);
 
-    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+    ASSERT_EQ(::chmod(path.c_str(), 01640), 0);
     const std::vector<ProfileEntry> second{{"a", "2"}, {"B", "3"}};
     ASSERT_TRUE(writeProfileStrings(path, "s", second));
     EXPECT_EQ(readBytes(path), "[S]\r\nA=2\r\nB=3\r\n");
-    EXPECT_EQ(permissionBits(path), 0640u);
+    EXPECT_EQ(permissionBits(path), 01640u);
     EXPECT_EQ(snapshot(dir.path()).size(), 1u);
 }
 
@@ -191,6 +200,15 @@ TEST(ProfileFile, RefusesWhatWouldNotReadBack) {
     EXPECT_FALSE(writeProfileStrings(path, "S]", fine));
     EXPECT_FALSE(writeProfileStrings(path + std::string("\0x", 2), "S", fine));
     EXPECT_TRUE(snapshot(dir.path()).empty());
+}
+
+TEST(ProgramPath, DirectoryOfTheProgram) {
+    EXPECT_EQ(directoryOfProgram("/opt/murkhollow/murkhollow"), "/opt/murkhollow");
+    EXPECT_EQ(directoryOfProgram("/murkhollow"), "/");
+    // What an unreadable link gives: no directory, rather than one the save would aim at by mistake.
+    EXPECT_EQ(directoryOfProgram(""), std::nullopt);
+    EXPECT_EQ(directoryOfProgram("murkhollow"), std::nullopt);
+    EXPECT_TRUE(programDirectory());
 }
 
 } // namespace

@@ -11,10 +11,18 @@ QString applicationTitle(const QString& executablePath) {
 }
 
 QString errorBoxText(const QString& message) {
-    if (!message.isEmpty() && message.back() > QLatin1Char('.')) {
-        return message + QLatin1Char('.');
+    QString text = message;
+    if (!text.isEmpty() && text.back() > QLatin1Char('.')) {
+        text += QLatin1Char('.');
     }
-    return message;
+    // A name pasted with control characters in it is shown whole: each one as its visible symbol, where a
+    // label would drop it or stop at a NUL.
+    for (QChar& c : text) {
+        if (c.unicode() < 0x20) {
+            c = QChar(0x2400 + c.unicode());
+        }
+    }
+    return text;
 }
 
 void showErrorBox(const QString& message) {

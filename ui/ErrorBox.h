@@ -7,7 +7,7 @@
 QString applicationTitle(const QString& executablePath);
 
 // The text of an error box: the message, followed by a full stop when its last character sorts after "."
-// (letters and digits do; ")" , "!" and "." itself do not).
+// (letters and digits do; ")" , "!" and "." itself do not). Control characters show as their symbols.
 QString errorBoxText(const QString& message);
 
 // Shows the modal error box for message (error icon, one OK button) and returns when it is closed.

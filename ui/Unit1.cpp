@@ -6,6 +6,7 @@
 #include "Character.h"
 #include "EntryText.h"
 #include "ErrorBox.h"
+#include "Errors.h"
 #include "IntegerText.h"
 #include "MaskEdit.h"
 #include "OpenDialog.h"
@@ -27,6 +28,8 @@ namespace {
 template <typename Handler> void runHandler(Handler&& handler) {
     try {
         handler();
+    } catch (const Exception& error) {
+        showErrorBox(QString::fromStdString(error.message()));
     } catch (const std::exception& error) {
         showErrorBox(QString::fromStdString(error.what()));
     } catch (...) {
@@ -73,7 +76,7 @@ void ShowCharacter(const TCharacter& character) {
 TForm1::TForm1(QWidget* parent)
     // Characters are saved next to the program, so that is where "Load" first looks.
     : QWidget(parent),
-      OpenDialog1(new OpenDialog(this, QFile::decodeName(QByteArray::fromStdString(programDirectory())))),
+      OpenDialog1(new OpenDialog(this, QFile::decodeName(QByteArray::fromStdString(programDirectory().value_or(""))))),
       ui(std::make_unique<Ui::TForm1>()) {
     ui->setupUi(this);
     Form1 = this;

@@ -1,0 +1,248 @@
+#include "ProfileText.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+bool isLineEnd(char c) {
+    return c == '\r' || c == '\n';
+}
+
+std::string_view trimBlanks(std::string_view text) {
+    while (!text.empty() && isBlank(text.front())) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && isBlank(text.back())) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+char lowerAscii(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lowerAscii(x) == lowerAscii(y); });
+}
+
+// One line of a profile text, with offsets into the whole text.
+struct ProfileLine {
+    enum class Kind { Other, Section, Entry };
+
+    std::size_t contentEnd = 0; // where its line end starts, or the end of the text
+    std::size_t end = 0;        // where the next line starts
+    Kind kind = Kind::Other;
+    std::string_view name; // the section name or the key
+    std::size_t valueBegin = 0;
+    std::size_t valueEnd = 0;
+
+    bool hasLineEnd() const { return end != contentEnd; }
+};
+
+// Walks the lines of a text once, front to back; every step costs time in proportion to the line's length.
+class ProfileLines {
+public:
+    explicit ProfileLines(std::string_view text) : m_text(text) {
+        if (m_text.starts_with("\xEF\xBB\xBF")) {
+            m_next = 3;
+        }
+    }
+
+    bool next(ProfileLine& line) {
+        if (m_next >= m_text.size()) {
+            return false;
+        }
+        const std::size_t begin = m_next;
+        const std::size_t newline = m_text.find('\n', begin);
+        if (newline == std::string_view::npos) {
+            line.contentEnd = line.end = m_text.size();
+        } else {
+            line.end = newline + 1;
+            line.contentEnd = newline > begin && m_text[newline - 1] == '\r' ? newline - 1 : newline;
+        }
+        m_next = line.end;
+        classify(begin, line);
+        return true;
+    }
+
+private:
+    void classify(std::size_t begin, ProfileLine& line) const {
+        const std::string_view content = m_text.substr(begin, line.contentEnd - begin);
+        line.kind = ProfileLine::Kind::Other;
+        line.name = {};
+        const std::size_t first = content.find_first_not_of(" \t");
+        if (first == std::string_view::npos || content[first] == ';') {
+            return;
+        }
+        if (content[first] == '[') {
+            const std::size_t close = content.find(']', first + 1);
+            const std::size_t nameEnd = close == std::string_view::npos ? content.size() : close;
+            line.kind = ProfileLine::Kind::Section;
+            line.name = trimBlanks(content.substr(first + 1, nameEnd - first - 1));
+            return;
+        }
+        const std::size_t equals = content.find('=', first);
+        if (equals == std::string_view::npos) {
+            return;
+        }
+        line.kind = ProfileLine::Kind::Entry;
+        line.name = trimBlanks(content.substr(first, equals - first));
+        // An empty value sits after the blanks that follow '=', so that a value set later lands where a
+        // value written by hand would.
+        std::size_t valueBegin = equals + 1;
+        while (valueBegin < content.size() && isBlank(content[valueBegin])) {
+            ++valueBegin;
+        }
+        std::size_t valueEnd = content.size();
+        while (valueEnd > valueBegin && isBlank(content[valueEnd - 1])) {
+            --valueEnd;
+        }
+        line.valueBegin = begin + valueBegin;
+        line.valueEnd = begin + valueEnd;
+    }
+
+    std::string_view m_text;
+    std::size_t m_next = 0;
+};
+
+// Walks the first section called section: its "[SECTION]" line first, then each entry line until the next
+// section starts, stopping early when visit returns false. Returns whether the text has such a section.
+template <typename Visit> bool visitSection(std::string_view text, std::string_view section, Visit&& visit) {
+    ProfileLines lines(text);
+    ProfileLine line;
+    bool inSection = false;
+    while (lines.next(line)) {
+        if (line.kind == ProfileLine::Kind::Section) {
+            if (inSection) {
+                return true;
+            }
+            inSection = equalsIgnoringCase(line.name, section);
+            if (inSection && !visit(line)) {
+                return true;
+            }
+        } else if (inSection && line.kind == ProfileLine::Kind::Entry && !visit(line)) {
+            return true;
+        }
+    }
+    return inSection;
+}
+
+std::string_view lineEndOf(std::string_view text) {
+    const std::size_t newline = text.find('\n');
+    if (newline == std::string_view::npos || (newline > 0 && text[newline - 1] == '\r')) {
+        return "\r\n";
+    }
+    return "\n";
+}
+
+void appendEntry(std::string& out, const ProfileEntry& entry, std::string_view lineEnd) {
+    out += entry.key;
+    out += '=';
+    out += entry.value;
+    out += lineEnd;
+}
+
+} // namespace
+
+std::string profileString(std::string_view text, std::string_view section, std::string_view key,
+                          std::string_view defaultValue) {
+    std::string value(defaultValue);
+    visitSection(text, section, [&](const ProfileLine& line) {
+        if (line.kind != ProfileLine::Kind::Entry || !equalsIgnoringCase(line.name, key)) {
+            return true;
+        }
+        const std::size_t length = std::min(line.valueEnd - line.valueBegin, kProfileValueMax);
+        value.assign(text.substr(line.valueBegin, length));
+        return false;
+    });
+    return value;
+}
+
+std::string updatedProfileText(std::string_view text, std::string_view section, std::span<const ProfileEntry> entries) {
+    const std::string_view lineEnd = lineEndOf(text);
+    std::vector<bool> done(entries.size(), false);
+    std::string out;
+    out.reserve(text.size() + 64 * entries.size());
+    std::size_t copied = 0;   // text before this offset is in out already
+    std::size_t insertAt = 0; // where missing entries go: after the section's last entry, or its header
+    bool insertNeedsLineEnd = false;
+    const bool found = visitSection(text, section, [&](const ProfileLine& line) {
+        insertAt = line.end;
+        insertNeedsLineEnd = !line.hasLineEnd();
+        if (line.kind != ProfileLine::Kind::Entry) {
+            return true;
+        }
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            if (!done[i] && equalsIgnoringCase(line.name, entries[i].key)) {
+                out.append(text.substr(copied, line.valueBegin - copied));
+                out += entries[i].value;
+                copied = line.valueEnd;
+                done[i] = true;
+                break;
+            }
+        }
+        return true;
+    });
+
+    if (!found) {
+        out.append(text);
+        if (!text.empty() && text.back() != '\n') {
+            out += lineEnd;
+        }
+        out += '[';
+        out += section;
+        out += ']';
+        out += lineEnd;
+        for (const ProfileEntry& entry : entries) {
+            appendEntry(out, entry, lineEnd);
+        }
+        return out;
+    }
+    out.append(text.substr(copied, insertAt - copied));
+    bool added = false;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (!done[i]) {
+            if (!added && insertNeedsLineEnd) {
+                out += lineEnd;
+            }
+            added = true;
+            appendEntry(out, entries[i], lineEnd);
+        }
+    }
+    out.append(text.substr(insertAt));
+    return out;
+}
+
+bool isValidProfileName(std::string_view name) {
+    return !name.empty() && !isBlank(name.front()) && !isBlank(name.back()) && name.front() != '[' &&
+           name.front() != ';' && name.find_first_of("\r\n=]") == std::string_view::npos;
+}
+
+bool isValidProfileValue(std::string_view value) {
+    return (value.empty() || (!isBlank(value.front()) && !isBlank(value.back()))) &&
+           std::none_of(value.begin(), value.end(), isLineEnd);
+}
+
+bool isValidProfileUpdate(std::string_view section, std::span<const ProfileEntry> entries) {
+    if (!isValidProfileName(section)) {
+        return false;
+    }
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (!isValidProfileName(entries[i].key) || !isValidProfileValue(entries[i].value)) {
+            return false;
+        }
+        for (std::size_t j = 0; j < i; ++j) {
+            if (equalsIgnoringCase(entries[i].key, entries[j].key)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+
+// The text of profile files: the "[SECTION]" / "KEY=value" files the program keeps its characters in. This
+// unit holds the rules only, on text in memory; ProfileFile.h reads and writes the files.
+//
+// How a text is read, line by line (LF or CR LF ends, the last line with or without one):
+//   * a line whose first non-blank character is ';' is a comment; blanks are spaces and tabs;
+//   * a line whose first non-blank character is '[' starts a section; its name is what stands between the
+//     '[' and the first ']' (or the end of the line), blanks around it dropped;
+//   * a line holding '=' is an entry: the key is the text before the first '=', the value the text after it,
+//     both without the blanks around them;
+//   * any other line, and any entry before the first section, belongs to no section and is never read.
+// Section and key names match ignoring the case of ASCII letters. Only the first section with the name is
+// read or written, and within it only the first entry with the key. A UTF-8 byte order mark at the start of
+// the text is skipped.
+
+// Longest value read: longer values are cut to this many characters.
+inline constexpr std::size_t kProfileValueMax = 1023;
+
+struct ProfileEntry {
+    std::string key;
+    std::string value;
+};
+
+// The value of key in section of text, or defaultValue when the section or the key is absent.
+std::string profileString(std::string_view text, std::string_view section, std::string_view key,
+                          std::string_view defaultValue);
+
+// The text with every entry set in section, everything else kept byte for byte:
+//   * an existing entry keeps its line, key spelling and blanks; only its value is replaced;
+//   * missing entries are added in the given order after the last entry of the section (right after its
+//     "[SECTION]" line when it has none);
+//   * a missing section is added at the end of the text, spelled as given, holding the entries.
+// Added lines end as the first line of the text does; a text without a line end gets CR LF, and a last line
+// that lacks one gets one when lines are added after it.
+// The arguments are expected to pass isValidProfileUpdate.
+std::string updatedProfileText(std::string_view text, std::string_view section, std::span<const ProfileEntry> entries);
+
+// A section or key name that reads back as itself: not empty, no blank at either end, no line end, no
+// '=' or ']', and not starting with '[' or ';'.
+bool isValidProfileName(std::string_view name);
+
+// A value that reads back as itself: no line end and no blank at either end.
+bool isValidProfileValue(std::string_view value);
+
+// An update whose every entry reads back as written: valid names and values, keys distinct ignoring case.
+bool isValidProfileUpdate(std::string_view section, std::span<const ProfileEntry> entries);
