@@ -15,16 +15,6 @@ install(IMPORTED_RUNTIME_ARTIFACTS Qt6::QWindowsIntegrationPlugin
 install(IMPORTED_RUNTIME_ARTIFACTS Qt6::QWindowsVistaStylePlugin
         LIBRARY DESTINATION styles COMPONENT portable EXCLUDE_FROM_ALL)
 
-# The compiler's own runtime, which every mingw-w64 C++ program and Qt's DLLs load.
-set(MURKHOLLOW_GCC_RUNTIME)
-foreach(dll libgcc_s_seh-1.dll libstdc++-6.dll libwinpthread-1.dll)
-    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${dll} OUTPUT_VARIABLE found
-                    OUTPUT_STRIP_TRAILING_WHITESPACE)
-    if(NOT IS_ABSOLUTE "${found}" OR NOT EXISTS "${found}")
-        message(FATAL_ERROR "${CMAKE_CXX_COMPILER} does not know where ${dll} is")
-    endif()
-    list(APPEND MURKHOLLOW_GCC_RUNTIME "${found}")
-endforeach()
 install(FILES ${MURKHOLLOW_GCC_RUNTIME} DESTINATION . COMPONENT portable EXCLUDE_FROM_ALL)
 
 configure_file(data/windows/README.txt ${CMAKE_BINARY_DIR}/README.txt @ONLY NEWLINE_STYLE CRLF)

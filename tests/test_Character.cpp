@@ -195,7 +195,7 @@ void TestCharacterPage::saveWritesTheFileNamedAfterTheCharacter() {
     QCOMPARE(QString::fromStdString(CurrentCharacter->Name), name);
 
     TCharacter loaded;
-    loaded.LoadFromFile(QFile::encodeName(path).toStdString());
+    loaded.LoadFromFile(path.toStdString());
     QCOMPARE(valuesOf(loaded), valuesOf(*CurrentCharacter));
     QCOMPARE(shownValues(m_window.get()), QStringList(9, QStringLiteral(" ")));
 
