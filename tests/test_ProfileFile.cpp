@@ -1,5 +1,6 @@
 #include "ProfileFile.h"
 #include "TempDirectory.h"
+#include "Utf16Bytes.h"
 
 #include <gtest/gtest.h>
 #include <optional>
@@ -27,13 +28,28 @@ const ReadCase kReads[] = {
     {"case of names ignored", "[aTtR]\nsTr=5\n", "5"},
     {"blanks inside brackets", "  [ \tATTR ]\nSTR=5\n", "5"},
     {"text after ] ignored", "[ATTR] ; main\nSTR=5\n", "5"},
+    {"section name runs to the last ]", "[ATTR] ; [main]\nSTR=5\n", kNone},
+    {"header without ] is no section", "[ATTR\nSTR=5\n", kNone},
     {"comment lines skipped", "[ATTR]\n;STR=1\n \t; STR=2\nSTR=3\n", "3"},
-    {"line without = skipped", "[ATTR]\nSTR\nSTR=4\n", "4"},
+    {"line without = is a key without a value", "[ATTR]\nSTR\nSTR=4\n", kNone},
     {"value holds =", "[ATTR]\nSTR=a=b\n", "a=b"},
     {"empty value is not the default", "[ATTR]\nSTR=\n", ""},
     {"blanks-only value is empty", "[ATTR]\nSTR= \t \n", ""},
     {"first entry with the key wins", "[ATTR]\nSTR=1\nstr=2\n", "1"},
     {"byte order mark skipped", "\xEF\xBB\xBF[ATTR]\r\nSTR=5", "5"},
+    {"lone CR line ends", "[ATTR]\rIQ=1\rSTR=5\r", "5"},
+    {"a CR ends a line among LF lines", "[ATTR]\nIQ=1\rSTR=5\n", "5"},
+    {"double quotes dropped", "[ATTR]\nSTR= \"5 7\" \n", "5 7"},
+    {"single quotes dropped", "[ATTR]\nSTR='5'\n", "5"},
+    {"only one pair of quotes dropped", "[ATTR]\nSTR=\"\"5\"\"\n", "\"5\""},
+    {"quotes that do not match kept", "[ATTR]\nSTR=\"5'\n", "\"5'"},
+    {"a lone quote kept", "[ATTR]\nSTR=\"\n", "\""},
+    {"value ends at a NUL", std::string("[ATTR]\nSTR=5\0 6\n", 16), "5"},
+    {"vertical tab, form feed and Ctrl+Z are blanks", "[\vATTR\f]\n\x1aSTR\v=\f5\x1a\n", "5"},
+    {"other control characters are kept", "[ATTR]\nSTR=\x01\x35\x7f\n", "\x01\x35\x7f"},
+    {"UTF-16 little-endian", utf16Bytes(u"[ATTR]\r\nSTR=5\r\n"), "5"},
+    {"UTF-16 big-endian, read as UTF-8", utf16Bytes(u"[attr]\nstr=Zo\u00EB \U0001F3B2\n", true),
+     "Zo\xC3\xAB \xF0\x9F\x8E\xB2"},
     {"key of another section", "[OTHER]\nSTR=1\n[ATTR]\nIQ=2\n", kNone},
     {"key before any section", "STR=1\n[ATTR]\nIQ=2\n", kNone},
     {"section ends at the next one", "[ATTR]\n[NEXT]\nSTR=1\n", kNone},
@@ -90,6 +106,12 @@ const UpdateCase kUpdates[] = {
      "; STR=1\n[OTHER]\nSTR=1\n[ATTR]\n;IQ=1\nIQ=-3\nSTR=12\n"},
     {"added lines end as the first line does", "[ATTR]\nSTR=1\r\n", "[ATTR]\nSTR=12\r\nIQ=-3\n"},
     {"byte order mark kept", "\xEF\xBB\xBF[ATTR]\r\nSTR=1\r\n", "\xEF\xBB\xBF[ATTR]\r\nSTR=12\r\nIQ=-3\r\n"},
+    {"lone CR line ends kept", "[ATTR]\rSTR=1\r", "[ATTR]\rSTR=12\rIQ=-3\r"},
+    {"keys without a value get one", "[ATTR]\nSTR\nIQ \n", "[ATTR]\nSTR=12\nIQ=-3 \n"},
+    {"quoted value replaced with its quotes", "[ATTR]\nSTR=\"5\"\n", "[ATTR]\nSTR=12\nIQ=-3\n"},
+    {"header without ] is no section", "[ATTR\nSTR=1\n", "[ATTR\nSTR=1\n[ATTR]\nSTR=12\nIQ=-3\n"},
+    {"UTF-16 stays UTF-16", utf16Bytes(u"[ATTR]\r\nSTR=1\r\n", true),
+     utf16Bytes(u"[ATTR]\r\nSTR=12\r\nIQ=-3\r\n", true)},
 };
 
 TEST(ProfileUpdate, ChangesOnlyTheEntries) {
@@ -128,6 +150,12 @@ TEST(ProfileUpdate, WhatCanBeWritten) {
     EXPECT_FALSE(isValidProfileValue(" 1"));
     EXPECT_FALSE(isValidProfileValue("1\t"));
     EXPECT_FALSE(isValidProfileValue("1\r\n"));
+    // Quotes around a value and what follows a NUL do not read back.
+    EXPECT_FALSE(isValidProfileValue("\"1\""));
+    EXPECT_FALSE(isValidProfileValue("'1'"));
+    EXPECT_FALSE(isValidProfileValue(std::string("1\0", 2)));
+    EXPECT_TRUE(isValidProfileValue("\"1"));
+    EXPECT_TRUE(isValidProfileValue("1 \"2\""));
 }
 
 TEST(ProfileFile, ReadsOnlyRegularFiles) {
