@@ -3,8 +3,35 @@
 #include <QApplication>
 #include <QIcon>
 
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+QtMessageHandler qtHandler = nullptr;
+
+// While the application object is made, Qt ends the program with a fatal message and a core dump when it
+// finds no screen; say what happened in plain words instead, and end with status 1.
+void reportMissingScreen(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type != QtFatalMsg) {
+        qtHandler(type, context, message);
+        return;
+    }
+    std::fputs("Murkhollow found no screen to open its window on.\n"
+               "Start it from a desktop session, or point DISPLAY (X11) or WAYLAND_DISPLAY (Wayland) at a running "
+               "display, or give it a virtual screen: xvfb-run -a murkhollow\n",
+               stderr);
+    std::fflush(stderr);
+    std::_Exit(1);
+}
+
+} // namespace
+
 int main(int argc, char* argv[]) {
+    qtHandler = qInstallMessageHandler(reportMissingScreen);
     QApplication application(argc, argv);
+    qInstallMessageHandler(qtHandler);
+
     QIcon icon(QStringLiteral(":/icons/murkhollow-128.png"));
     icon.addFile(QStringLiteral(":/icons/murkhollow-48.png"));
     QApplication::setWindowIcon(icon);

@@ -24,6 +24,10 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /${MURKHOLLOW_PORTABLE_DIR})
 set(CPACK_STRIP_FILES ON)
 include(CPack)
 
+if(NOT BUILD_TESTING)
+    return()
+endif()
+
 # The tarball cpack makes must unpack to exactly the portable folder, whose program starts.
 set(portable_manifest ${CMAKE_BINARY_DIR}/portable-folder.manifest)
 set(manifest_lines "${MURKHOLLOW_PORTABLE_DIR}/murkhollow = program")
@@ -35,9 +39,9 @@ list(APPEND manifest_lines
      "${MURKHOLLOW_PORTABLE_DIR}/murkhollow.png = ${PROJECT_SOURCE_DIR}/data/icons/murkhollow-128.png")
 list(JOIN manifest_lines "\n" manifest_text)
 file(WRITE ${portable_manifest} "${manifest_text}\n")
-add_test(NAME portable-package
-         COMMAND ${CMAKE_COMMAND} -DMODE=package -DCPACK=${CMAKE_CPACK_COMMAND}
-                 -DCPACK_CONFIG=${CMAKE_BINARY_DIR}/CPackConfig.cmake -DWORK_DIR=${CMAKE_BINARY_DIR}/portable-package
-                 -DTARBALL=${MURKHOLLOW_TARBALL_NAME}.tar.gz -DROOT=${CMAKE_BINARY_DIR}/portable-package/unpacked
-                 -DMANIFEST=${portable_manifest} -DSTART_PROGRAM=${MURKHOLLOW_PORTABLE_DIR}/murkhollow
+murkhollow_add_test(portable-package LABEL package
+    COMMAND ${CMAKE_COMMAND} -DMODE=package -DCPACK=${CMAKE_CPACK_COMMAND}
+            -DCPACK_CONFIG=${CMAKE_BINARY_DIR}/CPackConfig.cmake -DWORK_DIR=${CMAKE_BINARY_DIR}/portable-package
+            -DTARBALL=${MURKHOLLOW_TARBALL_NAME}.tar.gz -DROOT=${CMAKE_BINARY_DIR}/portable-package/unpacked
+            -DMANIFEST=${portable_manifest} -DSTART_PROGRAM=${MURKHOLLOW_PORTABLE_DIR}/murkhollow
                  -P ${PROJECT_SOURCE_DIR}/cmake/CheckTree.cmake)

@@ -98,10 +98,13 @@ inline std::map<std::string, std::string> snapshot(const std::string& directory)
     for (const auto& entry : fs::recursive_directory_iterator(root)) {
         const std::string path = utf8Of(entry.path());
         const auto status = entry.symlink_status();
-        std::string description =
-            std::to_string(static_cast<int>(status.type())) + " " + std::to_string(permissionBits(path));
+        // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) about " " + a temporary string.
+        std::string description = std::to_string(static_cast<int>(status.type()));
+        description += ' ';
+        description += std::to_string(permissionBits(path));
         if (fs::is_regular_file(status)) {
-            description += " " + readBytes(path);
+            description += ' ';
+            description += readBytes(path);
         }
         seen["/" + utf8Of(entry.path().lexically_relative(root))] = description;
     }

@@ -57,6 +57,22 @@ TEST(Dice, RollDiceEqualsRepeatedRollDie) {
 TEST(Dice, RollDiceRedrawsLikeRollDie) {
     constexpr std::uint64_t kSeed = 2026;
     constexpr std::uint64_t kRedrawnWord = 86680467;
+    // The test is only worth anything while that draw really is redrawn: a die rolled there takes two draws,
+    // so the dice after it are the ones that start two draws later, not one.
+    const auto diceFrom = [&](std::uint64_t position, int skip) {
+        RandSeed(kSeed, position);
+        for (int i = 0; i < skip; ++i) {
+            RollDie();
+        }
+        std::vector<std::int32_t> faces(24);
+        for (auto& face : faces) {
+            face = RollDie();
+        }
+        return faces;
+    };
+    ASSERT_EQ(diceFrom(kRedrawnWord, 1), diceFrom(kRedrawnWord + 2, 0)) << "draw " << kRedrawnWord << " is not redrawn";
+    ASSERT_NE(diceFrom(kRedrawnWord, 1), diceFrom(kRedrawnWord + 1, 0));
+
     for (std::int32_t count : {96, 100}) {
         SCOPED_TRACE(count);
         RandSeed(kSeed, kRedrawnWord - 40);
