@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Starts the Windows program from an unpacked zip under Wine on a private X server with a window manager, and
-# uses it as a player does, by keyboard, in the window's tab order: the window opens titled Murkhollow on the Battle page; a roll on the
+# uses it as a player does, by keyboard, in the window's tab order (the <tabstops> of ui/Unit1.ui): the window opens titled Murkhollow on the Battle page; a roll on the
 # Dice page shows results; a bad entry shows the error box with its title and text and changes no result; a
 # character saved, edited by hand and loaded comes back, and saved again gives the file expected; closing the
 # window ends the program with status 0. Screenshots of each step go to the output folder.
