@@ -1,12 +1,12 @@
 // Column count changes and battle rolls on a StringGrid as large as it accepts.
 //
-// Each benchmark runs on a grid shown at the Battle page's size, with the captions the Battle page writes.
+// Each benchmark runs on a grid shown at the Battle page's size and set up as the Battle page sets it up.
 // Timed work includes, after each change, a round of the event loop and a full repaint, so the grid's
 // deferred notification, the view's relayout and the painting are paid for too; BM_Repaint shows what the
 // repaint alone costs. Memory is read from the C library's heap statistics (mallinfo2:
 // bytes of chunks in use, mmapped blocks included).
 
-#include "BattleRoll.h"
+#include "BattlePage.h"
 #include "Dice.h"
 #include "StringGrid.h"
 
@@ -19,9 +19,6 @@
 #include <memory>
 
 namespace {
-
-const char* const kCaptions[] = {
-    "Personal adds : ", "Weapon dice : ", "Weapon adds : ", "Weapon mult.  : ", "Combat total : "};
 
 double heapInUse() {
     const struct mallinfo2 info = mallinfo2();
@@ -40,7 +37,7 @@ protected:
     }
 };
 
-// A grid as the Battle page has it: 8 columns, 6 rows, captions in column 0 at 100 pixels.
+// A grid as the Battle page has it: 8 columns, 6 rows and the page's caption column.
 struct BattleGrid {
     StringGrid grid;
     PaintCounter viewportPaints;
@@ -49,11 +46,7 @@ struct BattleGrid {
         grid.resize(521, 185);
         grid.setColCount(8);
         grid.setRowCount(6);
-        grid.setColWidths(0, 100);
-        int row = 1;
-        for (const char* caption : kCaptions) {
-            grid.setCells(0, row++, QString::fromLatin1(caption));
-        }
+        prepareBattleGrid(grid);
         grid.viewport()->installEventFilter(&viewportPaints);
         grid.show();
         if (!QTest::qWaitForWindowExposed(&grid)) {
@@ -117,7 +110,7 @@ void BM_Roll(benchmark::State& state) {
     battle.showChanges();
     const double columns = count - 1;
     state.counters["heap_B/col"] = (heapInUse() - heapBefore) / columns;
-    state.counters["store_B/col"] = double(battle.grid.cellStorageBytes()) / columns;
+    state.counters["store_B/col"] = double(battle.grid.cellStore().bytes()) / columns;
     for (auto _ : state) {
         benchmark::DoNotOptimize(rollParty(battle.grid));
         battle.showChanges();

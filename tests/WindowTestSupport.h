@@ -5,17 +5,58 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QStringList>
 #include <QTest>
 #include <QTimer>
 
-template <typename T> inline T* control(QWidget* window, const char* name) {
+#include <functional>
+#include <memory>
+#include <source_location>
+
+// The window's control of that objectName and kind. A missing one fails the running test, naming the control,
+// and gives nullptr, so that it costs that one test and not the whole test program.
+template <typename T>
+inline T* control(QWidget* window, const char* name, std::source_location where = std::source_location::current()) {
     T* found = window->findChild<T*>(QString::fromLatin1(name));
     if (!found) {
-        qFatal("control %s is missing or of the wrong kind", name);
+        const QByteArray message = QByteArray("control ") + name + " is missing or of the wrong kind";
+        QTest::qFail(message.constData(), where.file_name(), static_cast<int>(where.line()));
     }
     return found;
+}
+
+// Declares variable as the window's control of that name and kind, and ends the test at once without it.
+#define CONTROL(Type, variable, window, name)                                                                          \
+    Type* const variable = control<Type>(window, name);                                                                \
+    do {                                                                                                               \
+        if (!(variable)) {                                                                                             \
+            return;                                                                                                    \
+        }                                                                                                              \
+    } while (false)
+
+// Clicks the window's button of that name, as the mouse does.
+inline void clickOn(QWidget* window, const char* name, std::source_location where = std::source_location::current()) {
+    if (auto* button = control<QAbstractButton>(window, name, where)) {
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+}
+
+// The caption of the window's label of that name; empty when there is none (the test has failed then).
+inline QString labelText(QWidget* window, const char* name,
+                         std::source_location where = std::source_location::current()) {
+    const auto* label = control<QLabel>(window, name, where);
+    return label ? label->text() : QString();
+}
+
+// The text of the window's line edit of that name; empty when there is none (the test has failed then).
+inline QString fieldText(QWidget* window, const char* name,
+                         std::source_location where = std::source_location::current()) {
+    const auto* field = control<QLineEdit>(window, name, where);
+    return field ? field->text() : QString();
 }
 
 // What a modal error box showed; filled by a timer while the box runs its own event loop.
@@ -27,9 +68,22 @@ struct SeenBox {
     int buttons = 0;
 };
 
+// The boxes a test has said it expects; any other modal box is a fault of the code under test.
+struct BoxWatch {
+    int expected = 0;
+    QStringList unexpected; // texts of the boxes that came unasked, oldest first
+};
+
+inline BoxWatch& boxWatch() {
+    static BoxWatch watch;
+    return watch;
+}
+
 // Arranges for the next modal box to be read and closed with its OK button.
 inline void closeNextBox(SeenBox& seen) {
+    ++boxWatch().expected;
     QTimer::singleShot(0, [&seen] {
+        --boxWatch().expected;
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box) {
             return;
@@ -43,7 +97,57 @@ inline void closeNextBox(SeenBox& seen) {
     });
 }
 
+// A box that no test asked for would wait for a click that never comes. Every test program that includes this
+// header looks for one every 50 ms: the box is closed and the running test fails with the box's text.
+inline void failOnUnexpectedBoxes() {
+    auto* poll = new QTimer(QCoreApplication::instance());
+    poll->setInterval(50);
+    QObject::connect(poll, &QTimer::timeout, [] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible() || boxWatch().expected > 0) {
+            return;
+        }
+        const QString text = box->text();
+        boxWatch().unexpected << text;
+        box->done(QMessageBox::Ok);
+        QTest::qFail(qPrintable(QStringLiteral("a box came up that the test did not expect: \"%1\"").arg(text)),
+                     __FILE__, __LINE__);
+    });
+    poll->start();
+}
+Q_COREAPP_STARTUP_FUNCTION(failOnUnexpectedBoxes)
+
+// Runs action on the file dialog as soon as it is shown modally; the dialog must be closed by the action.
+inline void withNextFileDialog(std::function<void(QFileDialog*)> action) {
+    auto* poll = new QTimer;
+    poll->setInterval(5);
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(poll, &QTimer::timeout, [poll, tries, action] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (dialog || ++*tries > 1000) {
+            poll->stop();
+            poll->deleteLater();
+            if (dialog) {
+                action(dialog);
+                // Should the action fail to close it, the dialog is cancelled, so that the test fails instead of
+                // waiting for ever.
+                QTimer::singleShot(5000, dialog, [dialog] {
+                    if (dialog->isVisible()) {
+                        qWarning("the file dialog was still open; cancelling it");
+                        dialog->reject();
+                    }
+                });
+            }
+        }
+    });
+    poll->start();
+}
+
+// Replaces the field's text by typing keys. A missing field (nullptr from control) has failed the test already.
 inline void typeInto(QLineEdit* field, const QString& keys) {
+    if (!field) {
+        return;
+    }
     field->setFocus();
     field->selectAll();
     QTest::keyClick(field, Qt::Key_Backspace);
@@ -66,7 +170,15 @@ template <typename Grid> inline void typeIntoCell(Grid* grid, int col, int row, 
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(index).center());
     for (const QChar c : text) {
         QWidget* target = grid->window()->focusWidget();
-        QTest::keyClicks(target ? target : grid, QString(c));
+        if (!target) {
+            target = grid;
+        }
+        // As in typeInto: keyClicks knows ASCII keys only.
+        if (c.unicode() < 0x80) {
+            QTest::keyClicks(target, QString(c));
+        } else {
+            QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        }
     }
     QWidget* target = grid->window()->focusWidget();
     QTest::keyClick(target ? target : grid, Qt::Key_Return);

@@ -49,6 +49,8 @@ private slots:
     void rollTotalsEveryColumn();
     void rollWithRandomDiceStaysInRange();
     void badCellStopsTheRoll();
+    void badCellIsQuotedAsTyped_data();
+    void badCellIsQuotedAsTyped();
     void columnCountFollowsEdit1();
     void typingTwelvePassesThroughOneColumn();
     void partiesAreIndependent();
@@ -112,6 +114,10 @@ void TestBattle::rollTotalsEveryColumn_data() {
     QTest::newRow("grand total wraps around")
         << QList<QStringList>{{"2147483647"}, {"2147483647"}, {"2"}} << QList<int>{}
         << (QStringList{"2147483647", "2147483647", "2"} + zeros.mid(3)) << "0";
+    // Equal totals may share their text; totals that differ must not, whatever their values.
+    QTest::newRow("totals 1024 apart, and -1 beside 1023")
+        << QList<QStringList>{{"5"}, {"1029"}, {"5"}, {"-1"}, {"1023"}, {"-1"}} << QList<int>{}
+        << QStringList{"5", "1029", "5", "-1", "1023", "-1", "0"} << "2060";
     QTest::newRow("product wraps around")
         << QList<QStringList>{{"", "", "65536", "65536"}} << QList<int>{} << (QStringList{"0"} + zeros.mid(1)) << "0";
 }
@@ -179,6 +185,26 @@ void TestBattle::badCellStopsTheRoll() {
     QCOMPARE(row5(party.grid), (QStringList{"5", "6", "3", "4", "0", "0", "0"}));
     QCOMPARE(party.total->text(), QStringLiteral("10"));
     QVERIFY(m_window->isEnabled());
+}
+
+void TestBattle::badCellIsQuotedAsTyped_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("accented letter") << QStringLiteral("\u00e9");
+    QTest::newRow("beyond Latin-1") << QStringLiteral("\u03a9x");
+}
+
+// What the user typed comes back in the error box as itself, whatever its characters.
+void TestBattle::badCellIsQuotedAsTyped() {
+    QFETCH(QString, typed);
+    const Party party = firstParty(m_window.get());
+    typeIntoCell(party.grid, 2, 3, typed);
+    QCOMPARE(party.grid->Cells(2, 3), typed);
+    ScriptedDice script{};
+    SeenBox seen;
+    closeNextBox(seen);
+    QTest::mouseClick(party.roll, Qt::LeftButton);
+    QVERIFY(seen.shown);
+    QCOMPARE(seen.text, QStringLiteral("'%1' is not a valid integer value.").arg(typed));
 }
 
 void TestBattle::columnCountFollowsEdit1() {

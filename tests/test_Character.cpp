@@ -12,11 +12,20 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QTemporaryDir>
 
 #include <functional>
+
+#ifdef Q_OS_LINUX
+#include <fcntl.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -26,7 +35,7 @@ const char* const kValueFields[] = {"EdtStr", "EdtIQ",  "EdtLck", "EdtCon", "Edt
 QStringList shownValues(QWidget* window) {
     QStringList values;
     for (const char* name : kValueFields) {
-        values << control<QLineEdit>(window, name)->text();
+        values << fieldText(window, name);
     }
     return values;
 }
@@ -52,32 +61,6 @@ void writeFile(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(bytes);
-}
-
-// Runs action on the file dialog as soon as it is shown modally; the dialog must be closed by the action.
-void withNextFileDialog(std::function<void(QFileDialog*)> action) {
-    auto* poll = new QTimer;
-    poll->setInterval(5);
-    auto tries = std::make_shared<int>(0);
-    QObject::connect(poll, &QTimer::timeout, [poll, tries, action] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (dialog || ++*tries > 1000) {
-            poll->stop();
-            poll->deleteLater();
-            if (dialog) {
-                action(dialog);
-                // Should the action fail to close it, the dialog is cancelled, so that the test fails instead of
-                // waiting for ever.
-                QTimer::singleShot(5000, dialog, [dialog] {
-                    if (dialog->isVisible()) {
-                        qWarning("the file dialog was still open; cancelling it");
-                        dialog->reject();
-                    }
-                });
-            }
-        }
-    });
-    poll->start();
 }
 
 void clickButton(QFileDialog* dialog, QDialogButtonBox::StandardButton which) {
@@ -122,6 +105,60 @@ void cancel(QFileDialog* dialog) {
     clickButton(dialog, QDialogButtonBox::Cancel);
 }
 
+// The names the dialog lists in the folder it shows.
+QStringList listedNames(QFileDialog* dialog) {
+    QStringList names;
+    if (const auto* list = dialog->findChild<QListView*>(QStringLiteral("listView"))) {
+        const QModelIndex folder = list->rootIndex();
+        for (int row = 0; row < list->model()->rowCount(folder); ++row) {
+            names << list->model()->index(row, 0, folder).data().toString();
+        }
+    }
+    names.sort();
+    return names;
+}
+
+// Picks the "All files" choice with the keyboard, as a user does.
+void chooseAllFiles(QFileDialog* dialog) {
+    if (auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"))) {
+        types->setFocus();
+        QTest::keyClick(types, Qt::Key_Down);
+    }
+}
+
+#ifdef Q_OS_LINUX
+// Files of our own that are opened in a folder, told by inotify; directories are left out.
+class OpenedFiles {
+public:
+    explicit OpenedFiles(const QString& folder) : m_watch(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        inotify_add_watch(m_watch, QFile::encodeName(folder).constData(), IN_OPEN | IN_ACCESS);
+    }
+    ~OpenedFiles() { ::close(m_watch); }
+    OpenedFiles(const OpenedFiles&) = delete;
+    OpenedFiles& operator=(const OpenedFiles&) = delete;
+
+    bool watching() const { return m_watch >= 0; }
+
+    QStringList names() const {
+        QStringList opened;
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t length; (length = ::read(m_watch, buffer, sizeof buffer)) > 0;) {
+            for (char* at = buffer; at < buffer + length;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(at);
+                if (!(event->mask & IN_ISDIR) && event->len > 0 && !opened.contains(QFile::decodeName(event->name))) {
+                    opened << QFile::decodeName(event->name);
+                }
+                at += sizeof(inotify_event) + event->len;
+            }
+        }
+        return opened;
+    }
+
+private:
+    int m_watch;
+};
+#endif
+
 } // namespace
 
 class TestCharacterPage : public QObject {
@@ -133,9 +170,17 @@ private slots:
     void fieldsStartBlankWhileACharacterExists();
     void createShowsNewValuesAndKeepsTheName();
     void saveWritesTheFileNamedAfterTheCharacter();
+    void saveNamesTheFileExactlyAsTyped_data();
+    void saveNamesTheFileExactlyAsTyped();
+    void namesThatDifferBeyondAsciiAreTwoFiles();
     void saveFailureShowsTheError();
     void loadThroughTheDialog();
     void dialogRemembersNameAndFilterAndCancelChangesNothing();
+    void cancelLeavesTheLastConfirmedChoice();
+    void allFilesListsNamesWithoutADot();
+#ifdef Q_OS_LINUX
+    void browsingOpensNoFile();
+#endif
 
 private:
     std::unique_ptr<TForm1> m_window;
@@ -158,16 +203,18 @@ void TestCharacterPage::cleanup() {
 
 void TestCharacterPage::fieldsStartBlankWhileACharacterExists() {
     QCOMPARE(shownValues(m_window.get()), QStringList(9, QStringLiteral(" ")));
-    QCOMPARE(control<QLineEdit>(m_window.get(), "EdtName")->text(), QString());
+    QCOMPARE(fieldText(m_window.get(), "EdtName"), QString());
     QVERIFY(CurrentCharacter);
-    QVERIFY(control<QLineEdit>(m_window.get(), "EdtStr")->isReadOnly());
-    QVERIFY(!control<QLineEdit>(m_window.get(), "EdtName")->isReadOnly());
+    CONTROL(QLineEdit, strength, m_window.get(), "EdtStr");
+    QVERIFY(strength->isReadOnly());
+    CONTROL(QLineEdit, name, m_window.get(), "EdtName");
+    QVERIFY(!name->isReadOnly());
     QVERIFY(m_window->findChild<QObject*>(QStringLiteral("OpenDialog1")));
 }
 
 void TestCharacterPage::createShowsNewValuesAndKeepsTheName() {
     typeInto(control<QLineEdit>(m_window.get(), "EdtName"), QStringLiteral("Bob"));
-    auto* create = control<QPushButton>(m_window.get(), "BtnCreateChar");
+    CONTROL(QPushButton, create, m_window.get(), "BtnCreateChar");
     {
         ScriptedDice dice{1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5, 5, 5, 6, 6, 6, 1, 2, 3, 4, 5, 6, 6, 6, 6};
         QTest::mouseClick(create, Qt::LeftButton);
@@ -181,7 +228,7 @@ void TestCharacterPage::createShowsNewValuesAndKeepsTheName() {
         QTest::mouseClick(create, Qt::LeftButton);
     }
     QCOMPARE(shownValues(m_window.get()), (QStringList{"6", "3", "3", "3", "3", "3", "3", "3", "300"}));
-    QCOMPARE(control<QLineEdit>(m_window.get(), "EdtName")->text(), QStringLiteral("Bob"));
+    QCOMPARE(fieldText(m_window.get(), "EdtName"), QStringLiteral("Bob"));
 }
 
 void TestCharacterPage::saveWritesTheFileNamedAfterTheCharacter() {
@@ -190,7 +237,7 @@ void TestCharacterPage::saveWritesTheFileNamedAfterTheCharacter() {
     const QString path = programDir() + QLatin1Char('/') + name + QStringLiteral(".mkh");
     m_savedFiles << path;
     typeInto(control<QLineEdit>(m_window.get(), "EdtName"), name);
-    QTest::mouseClick(control<QPushButton>(m_window.get(), "BtnSave"), Qt::LeftButton);
+    clickOn(m_window.get(), "BtnSave");
     QVERIFY2(QFile::exists(path), qPrintable(path));
     QCOMPARE(QString::fromStdString(CurrentCharacter->Name), name);
 
@@ -204,16 +251,64 @@ void TestCharacterPage::saveWritesTheFileNamedAfterTheCharacter() {
     const QString secondPath = path.chopped(4) + QStringLiteral(" II.mkh");
     m_savedFiles << secondPath;
     typeInto(control<QLineEdit>(m_window.get(), "EdtName"), name + QStringLiteral(" II"));
-    QTest::mouseClick(control<QPushButton>(m_window.get(), "BtnSave"), Qt::LeftButton);
+    clickOn(m_window.get(), "BtnSave");
     QVERIFY(QFile::exists(secondPath));
     QCOMPARE(readAll(path), first);
+}
+
+void TestCharacterPage::saveNamesTheFileExactlyAsTyped_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QByteArray>("fileName");
+    const QByteArray pid = QByteArray::number(QCoreApplication::applicationPid());
+    QTest::newRow("outer blanks kept") << QStringLiteral("  Bob %1  ").arg(pid) << "  Bob " + pid + "  .mkh";
+    QTest::newRow("beyond ASCII as UTF-8") << QStringLiteral("Zo\u00eb %1").arg(pid) << "Zo\xc3\xab " + pid + ".mkh";
+}
+
+// Whatever is typed into the name field, blanks and letters of any script, is the file's name, byte for byte in
+// UTF-8.
+void TestCharacterPage::saveNamesTheFileExactlyAsTyped() {
+    QFETCH(QString, typed);
+    QFETCH(QByteArray, fileName);
+    const std::string path = programDirectory().value_or("") + '/' + fileName.toStdString();
+    m_savedFiles << QString::fromStdString(path);
+    typeInto(control<QLineEdit>(m_window.get(), "EdtName"), typed);
+    QCOMPARE(fieldText(m_window.get(), "EdtName"), typed);
+    clickOn(m_window.get(), "BtnSave");
+    QVERIFY2(QFile::exists(QString::fromStdString(path)), path.c_str());
+}
+
+void TestCharacterPage::namesThatDifferBeyondAsciiAreTwoFiles() {
+    const QString pid = QString::number(QCoreApplication::applicationPid());
+    const QString names[] = {QStringLiteral("\u0141ucja ") + pid, QStringLiteral("\u0143ucja ") + pid};
+    for (const QString& name : names) {
+        m_savedFiles << programDir() + QLatin1Char('/') + name + QStringLiteral(".mkh");
+    }
+    {
+        ScriptedDice dice(std::vector<std::int32_t>(27, 1));
+        clickOn(m_window.get(), "BtnCreateChar");
+    }
+    typeInto(control<QLineEdit>(m_window.get(), "EdtName"), names[0]);
+    clickOn(m_window.get(), "BtnSave");
+    {
+        ScriptedDice dice(std::vector<std::int32_t>(27, 6));
+        clickOn(m_window.get(), "BtnCreateChar");
+    }
+    typeInto(control<QLineEdit>(m_window.get(), "EdtName"), names[1]);
+    clickOn(m_window.get(), "BtnSave");
+
+    TCharacter first;
+    first.LoadFromFile(m_savedFiles[0].toStdString());
+    TCharacter second;
+    second.LoadFromFile(m_savedFiles[1].toStdString());
+    QCOMPARE(first.Str, 3);
+    QCOMPARE(second.Str, 18);
 }
 
 void TestCharacterPage::saveFailureShowsTheError() {
     typeInto(control<QLineEdit>(m_window.get(), "EdtName"), QStringLiteral("no such folder/Bob"));
     SeenBox seen;
     closeNextBox(seen);
-    QTest::mouseClick(control<QPushButton>(m_window.get(), "BtnSave"), Qt::LeftButton);
+    clickOn(m_window.get(), "BtnSave");
     QVERIFY(seen.shown);
     QCOMPARE(seen.text, QStringLiteral("Unable to write to %1/no such folder/Bob.mkh.").arg(programDir()));
     QCOMPARE(seen.icon, QMessageBox::Critical);
@@ -230,7 +325,7 @@ void TestCharacterPage::saveFailureShowsTheError() {
     typeInto(control<QLineEdit>(m_window.get(), "EdtName"), name);
     SeenBox readOnly;
     closeNextBox(readOnly);
-    QTest::mouseClick(control<QPushButton>(m_window.get(), "BtnSave"), Qt::LeftButton);
+    clickOn(m_window.get(), "BtnSave");
     QVERIFY(readOnly.shown);
     QCOMPARE(readOnly.text, QStringLiteral("Unable to write to %1.").arg(path));
     QCOMPARE(readAll(path), old);
@@ -244,17 +339,17 @@ void TestCharacterPage::loadThroughTheDialog() {
               "[ATTR]\r\nSTR=10\r\nIQ=11\r\nLCK=12\r\nCON=13\r\nDEX=14\r\nCHR=15\r\nPWR=16\r\nSPD=17\r\nGLD=900\r\n");
 
     withNextFileDialog([&](QFileDialog* dialog) { confirmPath(dialog, sirBob); });
-    QTest::mouseClick(control<QPushButton>(m_window.get(), "BtnLoad"), Qt::LeftButton);
+    clickOn(m_window.get(), "BtnLoad");
     QCOMPARE(shownValues(m_window.get()), (QStringList{"10", "11", "12", "13", "14", "15", "16", "17", "900"}));
-    QCOMPARE(control<QLineEdit>(m_window.get(), "EdtName")->text(), QStringLiteral("Sir"));
+    QCOMPARE(fieldText(m_window.get(), "EdtName"), QStringLiteral("Sir"));
     QCOMPARE(CurrentCharacter->Name, std::string("Sir"));
 
     // A file that does not exist may be confirmed: nine zeros, and the name up to the first ".".
     withNextFileDialog(
         [&](QFileDialog* dialog) { confirmPath(dialog, folder.filePath(QStringLiteral("Ghost.x.mkh"))); });
-    QTest::mouseClick(control<QPushButton>(m_window.get(), "BtnLoad"), Qt::LeftButton);
+    clickOn(m_window.get(), "BtnLoad");
     QCOMPARE(shownValues(m_window.get()), QStringList(9, QStringLiteral("0")));
-    QCOMPARE(control<QLineEdit>(m_window.get(), "EdtName")->text(), QStringLiteral("Ghost"));
+    QCOMPARE(fieldText(m_window.get(), "EdtName"), QStringLiteral("Ghost"));
 }
 
 void TestCharacterPage::dialogRemembersNameAndFilterAndCancelChangesNothing() {
@@ -277,11 +372,11 @@ void TestCharacterPage::dialogRemembersNameAndFilterAndCancelChangesNothing() {
         }
         confirmPath(dialog, bob);
     });
-    QTest::mouseClick(control<QPushButton>(m_window.get(), "BtnLoad"), Qt::LeftButton);
+    clickOn(m_window.get(), "BtnLoad");
     QCOMPARE(offered, (QStringList{"Murkhollow files", "All files"}));
     QCOMPARE(firstFolder, QDir(programDir()).absolutePath());
     QCOMPARE(shownValues(m_window.get()), (QStringList{"7", "0", "0", "0", "0", "0", "0", "0", "0"}));
-    QCOMPARE(control<QLineEdit>(m_window.get(), "EdtName")->text(), QString());
+    QCOMPARE(fieldText(m_window.get(), "EdtName"), QString());
 
     typeInto(control<QLineEdit>(m_window.get(), "EdtName"), QStringLiteral("Typed"));
     QString offeredFile;
@@ -291,13 +386,127 @@ void TestCharacterPage::dialogRemembersNameAndFilterAndCancelChangesNothing() {
         offeredFilter = dialog->selectedNameFilter();
         cancel(dialog);
     });
-    QTest::mouseClick(control<QPushButton>(m_window.get(), "BtnLoad"), Qt::LeftButton);
+    clickOn(m_window.get(), "BtnLoad");
     QCOMPARE(offeredFile, bob);
     QCOMPARE(offeredFilter, QStringLiteral("All files"));
     QCOMPARE(shownValues(m_window.get()), (QStringList{"7", "0", "0", "0", "0", "0", "0", "0", "0"}));
-    QCOMPARE(control<QLineEdit>(m_window.get(), "EdtName")->text(), QStringLiteral("Typed"));
+    QCOMPARE(fieldText(m_window.get(), "EdtName"), QStringLiteral("Typed"));
     QCOMPARE(CurrentCharacter->Str, 7);
 }
+
+// What the user changed in a visit that ended with Cancel, the filter or the typed name, is not offered next
+// time: "Murkhollow files" stays chosen until a file is confirmed under "All files", and the last confirmed name
+// comes back.
+void TestCharacterPage::cancelLeavesTheLastConfirmedChoice() {
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString sirBob = folder.filePath(QStringLiteral("Sir.Bob.mkh"));
+    writeFile(sirBob, "[ATTR]\r\nSTR=10\r\n");
+    const auto changeAndCancel = [](QFileDialog* dialog) {
+        chooseAllFiles(dialog);
+        if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+            name->setFocus();
+            name->selectAll();
+            QTest::keyClicks(name, QStringLiteral("typed"));
+        }
+        cancel(dialog);
+    };
+    QStringList filters;
+    QString file;
+    const auto look = [&](QFileDialog* dialog) {
+        filters << dialog->selectedNameFilter();
+        file = dialog->selectedFiles().value(0);
+        cancel(dialog);
+    };
+
+    withNextFileDialog(changeAndCancel);
+    clickOn(m_window.get(), "BtnLoad");
+    withNextFileDialog(look);
+    clickOn(m_window.get(), "BtnLoad");
+    withNextFileDialog([&](QFileDialog* dialog) { confirmPath(dialog, sirBob); });
+    clickOn(m_window.get(), "BtnLoad");
+    QCOMPARE(fieldText(m_window.get(), "EdtName"), QStringLiteral("Sir"));
+    withNextFileDialog(changeAndCancel);
+    clickOn(m_window.get(), "BtnLoad");
+    withNextFileDialog(look);
+    clickOn(m_window.get(), "BtnLoad");
+    QCOMPARE(filters, QStringList(2, QStringLiteral("Murkhollow files")));
+    QCOMPARE(file, sirBob);
+}
+
+void TestCharacterPage::allFilesListsNamesWithoutADot() {
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    writeFile(folder.filePath(QStringLiteral("Bob")), "[ATTR]\r\nSTR=7\r\n");
+    writeFile(folder.filePath(QStringLiteral("Sir.Bob.mkh")), "[ATTR]\r\nSTR=8\r\n");
+
+    QStringList underCharacters;
+    QStringList underAllFiles;
+    withNextFileDialog([&](QFileDialog* dialog) {
+        // The dialog lists the folder in the background; what the waits wait for is checked once it is closed.
+        dialog->setDirectory(folder.path());
+        static_cast<void>(QTest::qWaitFor([&] { return !listedNames(dialog).isEmpty(); }, 5000));
+        underCharacters = listedNames(dialog);
+        chooseAllFiles(dialog);
+        const auto more = [&] { return listedNames(dialog).size() > underCharacters.size(); };
+        static_cast<void>(QTest::qWaitFor(more, 5000));
+        underAllFiles = listedNames(dialog);
+        cancel(dialog);
+    });
+    clickOn(m_window.get(), "BtnLoad");
+    QCOMPARE(underCharacters, QStringList{QStringLiteral("Sir.Bob.mkh")});
+    QCOMPARE(underAllFiles, (QStringList{QStringLiteral("Bob"), QStringLiteral("Sir.Bob.mkh")}));
+}
+
+#ifdef Q_OS_LINUX
+// The dialog shows each entry's type, and Qt's own guess reads a file whose name says nothing; some files never
+// answer (/proc/kmsg, a pipe without a writer) and the dialog would wait for good. It must look at names only.
+void TestCharacterPage::browsingOpensNoFile() {
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QStringList files{"Bob", "notes", "Sir.Bob.mkh", "picture.png"};
+    for (const QString& name : files) {
+        writeFile(folder.filePath(name), "[ATTR]\r\nSTR=7\r\n");
+    }
+    const QByteArray pipe = QFile::encodeName(folder.filePath(QStringLiteral("pipe")));
+    QCOMPARE(::mkfifo(pipe.constData(), 0600), 0);
+    const OpenedFiles opened(folder.path());
+    QVERIFY(opened.watching());
+
+    QStringList typed;
+    withNextFileDialog([&](QFileDialog* dialog) {
+        chooseAllFiles(dialog);
+        dialog->setDirectory(folder.path());
+        auto* model = dialog->findChild<QFileSystemModel*>();
+        if (!model) {
+            cancel(dialog);
+            return;
+        }
+        // The types come from the dialog's own thread; a blocked read would leave that one without a type.
+        const auto allTyped = [&] {
+            typed.clear();
+            for (const QString& name : files + QStringList{QStringLiteral("pipe")}) {
+                if (!model->type(model->index(folder.filePath(name))).isEmpty()) {
+                    typed << name;
+                }
+            }
+            return typed.size() == files.size() + 1;
+        };
+        // What this waits for is checked once the dialog is closed.
+        static_cast<void>(QTest::qWaitFor(allTyped, 5000));
+        cancel(dialog);
+    });
+    clickOn(m_window.get(), "BtnLoad");
+    // A reader waiting on the pipe lets a writer in; that writer also sets it free, so the test cannot hang.
+    const int writer = ::open(pipe.constData(), O_WRONLY | O_NONBLOCK);
+    if (writer >= 0) {
+        ::close(writer);
+    }
+    QVERIFY2(writer < 0, "the dialog opened the pipe");
+    QCOMPARE(opened.names(), QStringList());
+    QCOMPARE(typed.size(), files.size() + 1);
+}
+#endif
 
 QTEST_MAIN(TestCharacterPage)
 #include "test_Character.moc"

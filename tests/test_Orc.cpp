@@ -9,7 +9,8 @@
 namespace {
 
 QStringList memoLines(QWidget* window) {
-    return control<QPlainTextEdit>(window, "Memo1")->toPlainText().split(QLatin1Char('\n'));
+    const auto* memo = control<QPlainTextEdit>(window, "Memo1");
+    return memo ? memo->toPlainText().split(QLatin1Char('\n')) : QStringList();
 }
 
 } // namespace
@@ -40,21 +41,21 @@ void TestOrc::rollListsTheOrc() {
     QFETCH(QList<int>, dice);
     QFETCH(QStringList, lines);
     TForm1 window;
-    auto* memo = control<QPlainTextEdit>(&window, "Memo1");
+    CONTROL(QPlainTextEdit, memo, &window, "Memo1");
     QCOMPARE(memo->toPlainText(), QStringLiteral("Memo1"));
     QVERIFY(!memo->isReadOnly());
     memo->setFocus();
     QTest::keyClicks(memo, QStringLiteral("notes of my own"));
 
     ScriptedDice script(std::vector<std::int32_t>(dice.begin(), dice.end()));
-    QTest::mouseClick(control<QPushButton>(&window, "Button1"), Qt::LeftButton);
+    clickOn(&window, "Button1");
     QCOMPARE(script.drawn(), script.scripted());
     QCOMPARE(memoLines(&window), lines);
 }
 
 void TestOrc::seededRollsStayInRange() {
     TForm1 window;
-    auto* roll = control<QPushButton>(&window, "Button1");
+    CONTROL(QPushButton, roll, &window, "Button1");
     const QRegularExpression con(QStringLiteral("^Con  : (1[1-6])$"));
     const QRegularExpression adds(QStringLiteral("^Adds : (1[6-9]|2[01])$"));
     const QRegularExpression magic(QStringLiteral("^magical [1-6][1-6]$"));

@@ -1,6 +1,8 @@
+#include "BattlePage.h"
 #include "StringGrid.h"
 
 #include <QAbstractItemModel>
+#include <QAccessible>
 #include <QApplication>
 #include <QHeaderView>
 #include <QImage>
@@ -15,21 +17,17 @@
 
 namespace {
 
-const char* const kCaptions[] = {
-    "Personal adds : ", "Weapon dice : ", "Weapon adds : ", "Weapon mult.  : ", "Combat total : "};
+// The window and the README promise battles of a million combatants.
+static_assert(StringGrid::kMaxColCount >= 1'000'000);
 
-// A grid laid out as the Battle page's: 8 columns, 6 rows, captions in column 0 at 100 pixels, and in row 1
-// of every other column a text naming it ("c1" ... "c7").
+// A grid laid out as the Battle page's: 8 columns, 6 rows, its caption column, and in row 1 of every other
+// column a text naming it ("c1" ... "c7").
 std::unique_ptr<StringGrid> battleGrid() {
     auto grid = std::make_unique<StringGrid>();
     grid->resize(521, 185);
     grid->setColCount(8);
     grid->setRowCount(6);
-    grid->setColWidths(0, 100);
-    int row = 1;
-    for (const char* caption : kCaptions) {
-        grid->setCells(0, row++, QString::fromLatin1(caption));
-    }
+    prepareBattleGrid(*grid);
     for (int col = 1; col < 8; ++col) {
         grid->setCells(col, 1, QStringLiteral("c%1").arg(col));
     }
@@ -105,6 +103,7 @@ private slots:
     void cursorStaysOffFixedCells_data();
     void cursorStaysOffFixedCells();
     void fixedColumnStaysWhenScrolled();
+    void screenReadersNameCellsByRowAndColumn();
 };
 
 void TestStringGrid::colCountRules_data() {
@@ -137,6 +136,11 @@ void TestStringGrid::colCountRules() {
     auto grid = battleGrid();
     grid->setColWidths(2, 40);
     grid->setColWidths(5, 30);
+    QStringList captions;
+    for (int row = 0; row < 6; ++row) {
+        captions << grid->Cells(0, row);
+    }
+    QCOMPARE(captions.count(QString()), 1); // the header row's only
     for (const int count : counts) {
         QVERIFY(grid->setColCount(count));
     }
@@ -151,8 +155,8 @@ void TestStringGrid::colCountRules() {
     QCOMPARE(shownWidths, widths);
     // Every text ever written is kept, and what lies inside the count is what the view shows.
     for (int row = 1; row <= 5; ++row) {
-        QCOMPARE(grid->Cells(0, row), QString::fromLatin1(kCaptions[row - 1]));
-        QCOMPARE(grid->model()->index(row, 0).data().toString(), QString::fromLatin1(kCaptions[row - 1]));
+        QCOMPARE(grid->Cells(0, row), captions[row]);
+        QCOMPARE(grid->model()->index(row, 0).data().toString(), captions[row]);
     }
     for (int col = 1; col < 8; ++col) {
         QCOMPARE(grid->Cells(col, 1), QStringLiteral("c%1").arg(col));
@@ -207,7 +211,6 @@ void TestStringGrid::countsAboveTheBoundAreRefused_data() {
 void TestStringGrid::countsAboveTheBoundAreRefused() {
     QFETCH(int, count);
     QFETCH(bool, accepted);
-    QVERIFY(StringGrid::kMaxColCount >= 1'000'000);
     auto grid = battleGrid();
     QCOMPARE(grid->setColCount(count), accepted);
     QCOMPARE(grid->ColCount(), accepted ? count : 8);
@@ -221,25 +224,25 @@ void TestStringGrid::countsAboveTheBoundAreRefused() {
 
 void TestStringGrid::unwrittenColumnsCostNoStorage() {
     auto grid = battleGrid();
-    const std::ptrdiff_t cells = grid->storedCellCount();
-    const std::size_t bytes = grid->cellStorageBytes();
+    const std::ptrdiff_t cells = grid->cellStore().cellCount();
+    const std::size_t bytes = grid->cellStore().bytes();
     QCOMPARE(cells, std::ptrdiff_t(5 + 7));
 
     QVERIFY(grid->setColCount(StringGrid::kMaxColCount));
-    QCOMPARE(grid->storedCellCount(), cells);
-    QCOMPARE(grid->cellStorageBytes(), bytes);
+    QCOMPARE(grid->cellStore().cellCount(), cells);
+    QCOMPARE(grid->cellStore().bytes(), bytes);
 
     // One far cell costs one block of the store (and perhaps a larger table), not the columns before it.
     const int last = StringGrid::kMaxColCount - 1;
     grid->setCells(last, 4, QStringLiteral("far"));
-    QCOMPARE(grid->storedCellCount(), cells + 1);
-    QVERIFY2(grid->cellStorageBytes() - bytes < 2048, qPrintable(QString::number(grid->cellStorageBytes() - bytes)));
+    QCOMPARE(grid->cellStore().cellCount(), cells + 1);
+    QVERIFY2(grid->cellStore().bytes() - bytes < 2048, qPrintable(QString::number(grid->cellStore().bytes() - bytes)));
 
     // Blank writes store nothing.
     for (int col = 100; col < 200; ++col) {
         grid->setCells(col, 2, QString());
     }
-    QCOMPARE(grid->storedCellCount(), cells + 1);
+    QCOMPARE(grid->cellStore().cellCount(), cells + 1);
 
     QVERIFY(grid->setColCount(8));
     QCOMPARE(grid->Cells(last, 4), QStringLiteral("far"));
@@ -277,8 +280,8 @@ void TestStringGrid::clearedCellsLeaveTheOthersIntact() {
             grid.setCells(col, row, text(col, row));
         }
     }
-    QCOMPARE(grid.storedCellCount(), std::ptrdiff_t(kCols * kRows));
-    const std::size_t fullBytes = grid.cellStorageBytes();
+    QCOMPARE(grid.cellStore().cellCount(), std::ptrdiff_t(kCols * kRows));
+    const std::size_t fullBytes = grid.cellStore().bytes();
 
     const auto cleared = [&](int col, int row) {
         return (col / 32) % blockStep == 0 && row >= firstRow && row <= lastRow;
@@ -301,9 +304,9 @@ void TestStringGrid::clearedCellsLeaveTheOthersIntact() {
             kept += expected.isEmpty() ? 0 : 1;
         }
     }
-    QCOMPARE(grid.storedCellCount(), kept);
+    QCOMPARE(grid.cellStore().cellCount(), kept);
     if (kept == 0) {
-        QVERIFY(grid.cellStorageBytes() < fullBytes / 4);
+        QVERIFY(grid.cellStore().bytes() < fullBytes / 4);
     }
     // The store takes writes again after the clearing.
     grid.setCells(kCols / 2, 3, QStringLiteral("again"));
@@ -483,6 +486,45 @@ void TestStringGrid::fixedColumnStaysWhenScrolled() {
     QCOMPARE(grid->currentIndex(), grid->model()->index(2, 1));
     QCOMPARE(grid->columnViewportPosition(1), 100);
     QCOMPARE(grid->grab(fixedArea).toImage(), before);
+}
+
+// What Qt's table accessibility hands a screen reader: the grid, named by whoever sets the names (here the Battle
+// page), read cell by cell.
+void TestStringGrid::screenReadersNameCellsByRowAndColumn() {
+    auto grid = battleGrid();
+    QVERIFY(grid->setColCount(20));
+    showActive(*grid);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(grid.get());
+    QVERIFY(accessible && accessible->tableInterface());
+    QAccessibleTableInterface* table = accessible->tableInterface();
+    const auto nameOf = [table](int row, int col) { return table->cellAt(row, col)->text(QAccessible::Name); };
+    QCOMPARE(nameOf(2, 3), QStringLiteral("Weapon dice, Combatant 3, blank"));
+    QCOMPARE(nameOf(4, 15), QStringLiteral("Weapon mult., Combatant 15, blank"));
+    QCOMPARE(nameOf(0, 5), QStringLiteral("Combatant 5, blank"));
+    QCOMPARE(nameOf(0, 0), QStringLiteral("blank"));
+    QCOMPARE(nameOf(1, 3), QStringLiteral("c3"));
+    QCOMPARE(nameOf(2, 0), QStringLiteral("Weapon dice : "));
+
+    QAccessibleTableCellInterface* cell = table->cellAt(2, 3)->tableCellInterface();
+    QVERIFY(cell);
+    const QList<QAccessibleInterface*> rowHeaders = cell->rowHeaderCells();
+    const QList<QAccessibleInterface*> columnHeaders = cell->columnHeaderCells();
+    QCOMPARE(rowHeaders.size(), 1);
+    QCOMPARE(columnHeaders.size(), 1);
+    QCOMPARE(rowHeaders[0]->text(QAccessible::Name), QStringLiteral("Weapon dice"));
+    QCOMPARE(columnHeaders[0]->text(QAccessible::Name), QStringLiteral("Combatant 3"));
+    QVERIFY(grid->horizontalHeader()->isHidden());
+    QVERIFY(grid->verticalHeader()->isHidden());
+
+    // The editor says which cell it edits; once typed, the cell is read as its text.
+    clickCell(*grid, 3, 2);
+    typeKeys(QStringLiteral("7"));
+    QWidget* editor = QApplication::focusWidget();
+    QVERIFY(qobject_cast<QLineEdit*>(editor));
+    QCOMPARE(QAccessible::queryAccessibleInterface(editor)->text(QAccessible::Name),
+             QStringLiteral("Weapon dice, Combatant 3"));
+    pressEnter();
+    QTRY_COMPARE(nameOf(2, 3), QStringLiteral("7"));
 }
 
 QTEST_MAIN(TestStringGrid)

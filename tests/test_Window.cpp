@@ -7,12 +7,20 @@
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QApplication>
+#include <QClipboard>
+#include <QDropEvent>
+#include <QFile>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -20,28 +28,64 @@ class TestWindow : public QObject {
     Q_OBJECT
 
 private slots:
+    void missingControlFailsOnlyItsTest();
+    void unexpectedBoxFailsTheTestWithItsText();
     void windowHasItsPagesAndControls();
     void noCaptionIsClippedOrOverlapped();
     void tabOrderFollowsEachPage_data();
     void tabOrderFollowsEachPage();
     void screenReadersCanNameEveryControl();
-    void errorBoxTitleAndText_data();
-    void errorBoxTitleAndText();
+    void errorBoxTitleComesFromTheProgramFile_data();
+    void errorBoxTitleComesFromTheProgramFile();
+    void errorBoxTextEndsWithAFullStop_data();
+    void errorBoxTextEndsWithAFullStop();
     void maskedFieldsAcceptOnlyTheirCharacters_data();
     void maskedFieldsAcceptOnlyTheirCharacters();
     void clickBehindTheTextTypesIntoTheFirstBlank();
+    void clickOnABlankPositionPutsTheCursorThere_data();
+    void clickOnABlankPositionPutsTheCursorThere();
+    void refusedCharacterChangesNothing_data();
+    void refusedCharacterChangesNothing();
     void rollWithBlankFieldsShowsZeros();
     void rollUsesScriptedDiceRowByRow();
     void badAddShowsErrorAndKeepsResults();
+    void errorBoxIsTitledAfterTheProgramFile();
     void savingRollAddsDoubles();
     void savingRollNeverTwo();
+    void enterPressesTheFocusedButton();
 };
+
+// The two checks on the test helpers themselves: a missing control and a box that no test asked for each fail
+// the running test (expected here) and the tests after them still run.
+void TestWindow::missingControlFailsOnlyItsTest() {
+    TForm1 window;
+    QEXPECT_FAIL("", "the window has no control of that name", Abort);
+    CONTROL(QLabel, missing, &window, "NoSuchLabel");
+    QFAIL("the test went on without its control");
+}
+
+void TestWindow::unexpectedBoxFailsTheTestWithItsText() {
+    TForm1 window;
+    window.show();
+    CONTROL(QLineEdit, add, &window, "MaskEdit3");
+    typeInto(add, QStringLiteral("-"));
+    boxWatch().unexpected.clear();
+    QEXPECT_FAIL("", "the error box comes although the test did not ask for it", Continue);
+    clickOn(&window, "BtnRoll");
+    QCOMPARE(boxWatch().unexpected, QStringList{QStringLiteral("'-' is not a valid integer value.")});
+    QVERIFY(!QApplication::activeModalWidget());
+}
 
 void TestWindow::windowHasItsPagesAndControls() {
     TForm1 window;
     QCOMPARE(window.windowTitle(), QStringLiteral("Murkhollow"));
     QCOMPARE(window.size(), QSize(696, 480));
-    auto* pages = control<QTabWidget>(&window, "PageControl1");
+    // Where the window asks to be put; a window manager may still place it elsewhere.
+    QCOMPARE(window.pos(), QPoint(81, 107));
+    QVERIFY(window.testAttribute(Qt::WA_Moved));
+    // Handlers run only through their buttons: run by name, FormCreate would seed the generator again.
+    QCOMPARE(window.metaObject()->indexOfMethod("FormCreate()"), -1);
+    CONTROL(QTabWidget, pages, &window, "PageControl1");
     const QStringList titles{"Dice", "Character", "Orc", "Weapon", "Battle"};
     QCOMPARE(pages->count(), titles.size());
     for (int i = 0; i < pages->count(); ++i) {
@@ -64,12 +108,15 @@ void TestWindow::windowHasItsPagesAndControls() {
     for (const char* name : names) {
         QVERIFY2(window.findChild<QWidget*>(QString::fromLatin1(name)), name);
     }
-    QCOMPARE(control<QLabel>(&window, "Label7")->text(), QStringLiteral("Result SR"));
-    QCOMPARE(control<QLabel>(&window, "LblA")->text(), QString(8, QLatin1Char(' ')));
-    QCOMPARE(control<QLabel>(&window, "LblB")->text(), QString(13, QLatin1Char(' ')));
-    QCOMPARE(control<QPlainTextEdit>(&window, "Memo1")->toPlainText(), QStringLiteral("Memo1"));
-    QCOMPARE(control<QLineEdit>(&window, "MaskEditA")->displayText(), QStringLiteral("__"));
-    QCOMPARE(control<QLineEdit>(&window, "MaskEdit3")->maxLength(), 2);
+    QCOMPARE(labelText(&window, "Label7"), QStringLiteral("Result SR"));
+    QCOMPARE(labelText(&window, "LblA"), QString(8, QLatin1Char(' ')));
+    QCOMPARE(labelText(&window, "LblB"), QString(13, QLatin1Char(' ')));
+    CONTROL(QPlainTextEdit, memo, &window, "Memo1");
+    QCOMPARE(memo->toPlainText(), QStringLiteral("Memo1"));
+    CONTROL(QLineEdit, countA, &window, "MaskEditA");
+    QCOMPARE(countA->displayText(), QStringLiteral("__"));
+    CONTROL(QLineEdit, addA, &window, "MaskEdit3");
+    QCOMPARE(addA->maxLength(), 2);
 }
 
 // Fonts differ between systems; whatever the default sans-serif is, every caption must fit its control and no
@@ -78,7 +125,7 @@ void TestWindow::noCaptionIsClippedOrOverlapped() {
     TForm1 window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    auto* pages = control<QTabWidget>(&window, "PageControl1");
+    CONTROL(QTabWidget, pages, &window, "PageControl1");
     for (int i = 0; i < pages->count(); ++i) {
         const QWidget* page = pages->widget(i);
         const auto controls = page->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
@@ -132,9 +179,10 @@ void TestWindow::tabOrderFollowsEachPage() {
     TForm1 window;
     window.show();
     QVERIFY(QTest::qWaitForWindowActive(&window));
-    auto* pages = control<QTabWidget>(&window, "PageControl1");
+    CONTROL(QTabWidget, pages, &window, "PageControl1");
     pages->setCurrentIndex(page);
-    control<QWidget>(&window, order.constFirst().toLatin1().constData())->setFocus();
+    CONTROL(QWidget, first, &window, order.constFirst().toLatin1().constData());
+    first->setFocus();
     QStringList visited;
     for (int presses = 0; presses < 3 * order.size() && visited.size() <= order.size(); ++presses) {
         QWidget* focused = QApplication::focusWidget();
@@ -189,37 +237,46 @@ void TestWindow::screenReadersCanNameEveryControl() {
     }
 }
 
-void TestWindow::errorBoxTitleAndText_data() {
-    QTest::addColumn<QString>("input");
-    QTest::addColumn<QString>("expected");
-    QTest::addColumn<bool>("isTitle");
-    QTest::newRow("title: directory and extension dropped") << "/opt/game/Murkhollow.exe"
-                                                            << "Murkhollow" << true;
-    QTest::newRow("title: cut before the first dot") << "/x/My.Game.exe"
-                                                     << "My" << true;
-    QTest::newRow("title: rest in lower case, first kept") << "/x/mURKHOLLOW"
-                                                           << "murkhollow" << true;
-    QTest::newRow("text: letter gets a full stop") << "'abc' is not a valid integer value"
-                                                   << "'abc' is not a valid integer value." << false;
-    QTest::newRow("text: digit gets a full stop") << "Unable to write to /x/1"
-                                                  << "Unable to write to /x/1." << false;
-    QTest::newRow("text: full stop kept single") << "Done."
-                                                 << "Done." << false;
-    QTest::newRow("text: bracket sorts before the stop") << "Failed (disk)"
-                                                         << "Failed (disk)" << false;
-    QTest::newRow("text: exclamation mark") << "Oops!"
-                                            << "Oops!" << false;
-    QTest::newRow("text: slash sorts after the stop") << "/tmp/"
-                                                      << "/tmp/." << false;
-    QTest::newRow("text: empty") << ""
-                                 << "" << false;
+void TestWindow::errorBoxTitleComesFromTheProgramFile_data() {
+    QTest::addColumn<QString>("executable");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("directory and extension dropped") << "/opt/game/Murkhollow.exe"
+                                                     << "Murkhollow";
+    QTest::newRow("cut before the first dot") << "/x/My.Game.exe"
+                                              << "My";
+    QTest::newRow("rest in lower case, first kept") << "/x/mURKHOLLOW"
+                                                    << "murkhollow";
 }
 
-void TestWindow::errorBoxTitleAndText() {
-    QFETCH(QString, input);
-    QFETCH(QString, expected);
-    QFETCH(bool, isTitle);
-    QCOMPARE(isTitle ? applicationTitle(input) : errorBoxText(input), expected);
+void TestWindow::errorBoxTitleComesFromTheProgramFile() {
+    QFETCH(QString, executable);
+    QFETCH(QString, title);
+    QCOMPARE(applicationTitle(executable), title);
+}
+
+void TestWindow::errorBoxTextEndsWithAFullStop_data() {
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("letter gets a full stop") << "'abc' is not a valid integer value"
+                                             << "'abc' is not a valid integer value.";
+    QTest::newRow("digit gets a full stop") << "Unable to write to /x/1"
+                                            << "Unable to write to /x/1.";
+    QTest::newRow("full stop kept single") << "Done."
+                                           << "Done.";
+    QTest::newRow("bracket sorts before the stop") << "Failed (disk)"
+                                                   << "Failed (disk)";
+    QTest::newRow("exclamation mark") << "Oops!"
+                                      << "Oops!";
+    QTest::newRow("slash sorts after the stop") << "/tmp/"
+                                                << "/tmp/.";
+    QTest::newRow("empty") << ""
+                           << "";
+}
+
+void TestWindow::errorBoxTextEndsWithAFullStop() {
+    QFETCH(QString, message);
+    QFETCH(QString, text);
+    QCOMPARE(errorBoxText(message), text);
 }
 
 void TestWindow::maskedFieldsAcceptOnlyTheirCharacters_data() {
@@ -259,7 +316,7 @@ void TestWindow::maskedFieldsAcceptOnlyTheirCharacters() {
     QFETCH(QString, keys);
     QFETCH(QString, shown);
     TForm1 window;
-    auto* edit = control<QLineEdit>(&window, field.toLatin1().constData());
+    CONTROL(QLineEdit, edit, &window, field.toLatin1().constData());
     typeInto(edit, keys);
     QCOMPARE(edit->displayText(), shown);
 }
@@ -268,8 +325,9 @@ void TestWindow::clickBehindTheTextTypesIntoTheFirstBlank() {
     TForm1 window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    control<QTabWidget>(&window, "PageControl1")->setCurrentIndex(0);
-    auto* count = control<QLineEdit>(&window, "MaskEditA");
+    CONTROL(QTabWidget, pages, &window, "PageControl1");
+    pages->setCurrentIndex(0);
+    CONTROL(QLineEdit, count, &window, "MaskEditA");
     const QPoint farRight(count->width() - 4, count->height() / 2);
     QTest::mouseClick(count, Qt::LeftButton, {}, farRight);
     QTest::keyClicks(count, QStringLiteral("7"));
@@ -279,12 +337,120 @@ void TestWindow::clickBehindTheTextTypesIntoTheFirstBlank() {
     QCOMPARE(count->displayText(), QStringLiteral("73"));
 }
 
+void TestWindow::clickOnABlankPositionPutsTheCursorThere_data() {
+    QTest::addColumn<double>("whereInTheCell");
+    QTest::newRow("left half of the second position") << 0.25;
+    QTest::newRow("right half of the second position") << 0.75;
+}
+
+// "5" clicked into the second blank of an empty count reads " 5"; a click behind the mask then goes to the
+// first blank.
+void TestWindow::clickOnABlankPositionPutsTheCursorThere() {
+    QFETCH(double, whereInTheCell);
+    TForm1 window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    CONTROL(QTabWidget, pages, &window, "PageControl1");
+    pages->setCurrentIndex(0);
+    CONTROL(QLineEdit, count, &window, "MaskEditB");
+    // Where the line edit changes from one cursor position to the next is the middle of a character.
+    QList<int> middles;
+    const int y = count->height() / 2;
+    for (int x = 0; x < count->width(); ++x) {
+        if (count->cursorPositionAt(QPoint(x, y)) > middles.size()) {
+            middles << x;
+        }
+    }
+    QCOMPARE(middles.size(), 2);
+    const int width = middles[1] - middles[0];
+    QVERIFY(width >= 4);
+    const int x = middles[1] - width / 2 + static_cast<int>(whereInTheCell * width);
+    QTest::mouseClick(count, Qt::LeftButton, {}, QPoint(x, y));
+    QTest::keyClicks(count, QStringLiteral("5"));
+    QCOMPARE(count->displayText(), QStringLiteral("_5"));
+
+    QTest::mouseClick(count, Qt::LeftButton, {}, QPoint(count->width() - 4, y));
+    QTest::keyClicks(count, QStringLiteral("4"));
+    QCOMPARE(count->displayText(), QStringLiteral("45"));
+}
+
+void TestWindow::refusedCharacterChangesNothing_data() {
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<QString>("character");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<int>("dice");
+    for (const char* way : {"typed", "pasted", "composed", "dropped"}) {
+        const QString name = QString::fromLatin1(way);
+        QTest::newRow(qPrintable(name + ": Arabic-Indic five refused"))
+            << name << QStringLiteral("\u0665") << "3_" << 3;
+        QTest::newRow(qPrintable(name + ": full-width seven refused")) << name << QStringLiteral("\uff17") << "3_" << 3;
+        QTest::newRow(qPrintable(name + ": letter refused")) << name << QStringLiteral("x") << "3_" << 3;
+        // The same way with a digit the field takes, so that the refusals above are not a way that does nothing.
+        QTest::newRow(qPrintable(name + ": ASCII digit taken")) << name << QStringLiteral("4") << "34" << 34;
+    }
+}
+
+// The field held "12", the user deleted both digits and typed "3": a refused character must leave "3", not bring
+// back the deleted "12", and Roll must then roll three dice.
+void TestWindow::refusedCharacterChangesNothing() {
+    QFETCH(QString, way);
+    QFETCH(QString, character);
+    QFETCH(QString, shown);
+    QFETCH(int, dice);
+    TForm1 window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    CONTROL(QTabWidget, pages, &window, "PageControl1");
+    pages->setCurrentIndex(0);
+    CONTROL(QLineEdit, count, &window, "MaskEditA");
+    typeInto(count, QStringLiteral("12"));
+    QTest::keyClick(count, Qt::Key_End);
+    QTest::keyClick(count, Qt::Key_Backspace);
+    QTest::keyClick(count, Qt::Key_Backspace);
+    QTest::keyClicks(count, QStringLiteral("3"));
+    QCOMPARE(count->displayText(), QStringLiteral("3_"));
+    QCOMPARE(count->cursorPosition(), 1);
+
+    if (way == QLatin1String("typed")) {
+        QTest::sendKeyEvent(QTest::Click, count, Qt::Key_unknown, character, Qt::NoModifier);
+    } else if (way == QLatin1String("pasted")) {
+        QGuiApplication::clipboard()->setText(character);
+        QCOMPARE(QGuiApplication::clipboard()->text(), character);
+        QTest::keyClick(count, Qt::Key_V, Qt::ControlModifier);
+    } else if (way == QLatin1String("composed")) {
+        QInputMethodEvent composing(character, {});
+        QApplication::sendEvent(count, &composing);
+        QInputMethodEvent committed;
+        committed.setCommitString(character);
+        QApplication::sendEvent(count, &committed);
+    } else {
+        QMimeData dragged;
+        dragged.setText(character);
+        // Dropped onto the second position, where the typed character would go.
+        QPoint at(0, count->height() / 2);
+        while (at.x() < count->width() && count->cursorPositionAt(at) < 1) {
+            at.rx()++;
+        }
+        QDragEnterEvent enter(at, Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(count, &enter);
+        QDragMoveEvent move(at, Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(count, &move);
+        QDropEvent drop(QPointF(at), Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(count, &drop);
+    }
+    QCOMPARE(count->displayText(), shown);
+
+    ScriptedDice faces{};
+    clickOn(&window, "BtnRoll");
+    QCOMPARE(faces.drawn(), static_cast<std::size_t>(dice));
+}
+
 void TestWindow::rollWithBlankFieldsShowsZeros() {
     TForm1 window;
     RandSeed(1);
-    QTest::mouseClick(control<QPushButton>(&window, "BtnRoll"), Qt::LeftButton);
+    clickOn(&window, "BtnRoll");
     for (const char* name : {"LblA", "LblB", "LblC", "LblD"}) {
-        QCOMPARE(control<QLabel>(&window, name)->text(), QStringLiteral("0"));
+        QCOMPARE(labelText(&window, name), QStringLiteral("0"));
     }
 }
 
@@ -293,7 +459,7 @@ void TestWindow::rollUsesScriptedDiceRowByRow() {
     typeInto(control<QLineEdit>(&window, "MaskEditA"), "2");
     typeInto(control<QLineEdit>(&window, "MaskEdit3"), "-3");
     // A count typed into the second position reads as a blank and then 5.
-    auto* countB = control<QLineEdit>(&window, "MaskEditB");
+    CONTROL(QLineEdit, countB, &window, "MaskEditB");
     countB->setFocus();
     QTest::keyClick(countB, Qt::Key_Home);
     QTest::keyClick(countB, Qt::Key_Right);
@@ -303,12 +469,12 @@ void TestWindow::rollUsesScriptedDiceRowByRow() {
     typeInto(control<QLineEdit>(&window, "MaskEdit8"), "7");
 
     ScriptedDice dice{1, 2, 6, 6, 6, 6, 6};
-    QTest::mouseClick(control<QPushButton>(&window, "BtnRoll"), Qt::LeftButton);
+    clickOn(&window, "BtnRoll");
     QCOMPARE(dice.drawn(), dice.scripted());
-    QCOMPARE(control<QLabel>(&window, "LblA")->text(), QStringLiteral("0"));
-    QCOMPARE(control<QLabel>(&window, "LblB")->text(), QStringLiteral("40"));
-    QCOMPARE(control<QLabel>(&window, "LblC")->text(), QStringLiteral("0"));
-    QCOMPARE(control<QLabel>(&window, "LblD")->text(), QStringLiteral("7"));
+    QCOMPARE(labelText(&window, "LblA"), QStringLiteral("0"));
+    QCOMPARE(labelText(&window, "LblB"), QStringLiteral("40"));
+    QCOMPARE(labelText(&window, "LblC"), QStringLiteral("0"));
+    QCOMPARE(labelText(&window, "LblD"), QStringLiteral("7"));
 }
 
 void TestWindow::badAddShowsErrorAndKeepsResults() {
@@ -318,14 +484,14 @@ void TestWindow::badAddShowsErrorAndKeepsResults() {
     typeInto(control<QLineEdit>(&window, "MaskEdit4"), "5");
     {
         ScriptedDice dice{4};
-        QTest::mouseClick(control<QPushButton>(&window, "BtnRoll"), Qt::LeftButton);
+        clickOn(&window, "BtnRoll");
     }
     typeInto(control<QLineEdit>(&window, "MaskEdit3"), "-");
 
     ScriptedDice dice{};
     SeenBox seen;
     closeNextBox(seen);
-    QTest::mouseClick(control<QPushButton>(&window, "BtnRoll"), Qt::LeftButton);
+    clickOn(&window, "BtnRoll");
     QVERIFY(seen.shown);
     QCOMPARE(seen.text, QStringLiteral("'-' is not a valid integer value."));
     QCOMPARE(seen.title, applicationTitle(QCoreApplication::applicationFilePath()));
@@ -333,21 +499,52 @@ void TestWindow::badAddShowsErrorAndKeepsResults() {
     QCOMPARE(seen.icon, QMessageBox::Critical);
     QCOMPARE(seen.buttons, 1);
     QCOMPARE(dice.drawn(), 0u);
-    QCOMPARE(control<QLabel>(&window, "LblA")->text(), QStringLiteral("4"));
-    QCOMPARE(control<QLabel>(&window, "LblB")->text(), QStringLiteral("5"));
-    QCOMPARE(control<QLabel>(&window, "LblC")->text(), QStringLiteral("0"));
-    QCOMPARE(control<QLabel>(&window, "LblD")->text(), QStringLiteral("0"));
+    QCOMPARE(labelText(&window, "LblA"), QStringLiteral("4"));
+    QCOMPARE(labelText(&window, "LblB"), QStringLiteral("5"));
+    QCOMPARE(labelText(&window, "LblC"), QStringLiteral("0"));
+    QCOMPARE(labelText(&window, "LblD"), QStringLiteral("0"));
     QVERIFY(window.isEnabled());
+}
+
+// The real box's title comes from the file the program was started from. This test runs a copy of its own
+// program named "MURK.Hollow", which must title the box "Murk", and checks "test_window" itself.
+void TestWindow::errorBoxIsTitledAfterTheProgramFile() {
+    const QString expected = qEnvironmentVariable("MURKHOLLOW_EXPECTED_BOX_TITLE", QStringLiteral("test_window"));
+    if (!qEnvironmentVariableIsSet("MURKHOLLOW_EXPECTED_BOX_TITLE")) {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString copy = folder.filePath(QStringLiteral("MURK.Hollow"));
+        QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), copy));
+        QProcess run;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("MURKHOLLOW_EXPECTED_BOX_TITLE"), QStringLiteral("Murk"));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        run.setProcessEnvironment(environment);
+        run.setProcessChannelMode(QProcess::MergedChannels);
+        run.start(copy, {QStringLiteral("errorBoxIsTitledAfterTheProgramFile")});
+        QVERIFY(run.waitForFinished(60000));
+        const QByteArray output = run.readAll();
+        QVERIFY2(run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0, output.constData());
+        QVERIFY2(output.contains("PASS   : TestWindow::errorBoxIsTitledAfterTheProgramFile()"), output.constData());
+    }
+    TForm1 window;
+    window.show();
+    typeInto(control<QLineEdit>(&window, "MaskEdit3"), QStringLiteral("-"));
+    SeenBox seen;
+    closeNextBox(seen);
+    clickOn(&window, "BtnRoll");
+    QVERIFY(seen.shown);
+    QCOMPARE(seen.title, expected);
 }
 
 void TestWindow::savingRollAddsDoubles() {
     TForm1 window;
-    auto* result = control<QLabel>(&window, "Label7");
+    CONTROL(QLabel, result, &window, "Label7");
     ScriptedDice dice{6, 6, 6, 6, 1, 2, 3, 4};
-    QTest::mouseClick(control<QPushButton>(&window, "BtnSR"), Qt::LeftButton);
+    clickOn(&window, "BtnSR");
     QCOMPARE(result->text(), QStringLiteral("27"));
     QCOMPARE(dice.drawn(), 6u);
-    QTest::mouseClick(control<QPushButton>(&window, "BtnSR"), Qt::LeftButton);
+    clickOn(&window, "BtnSR");
     QCOMPARE(result->text(), QStringLiteral("7"));
     QCOMPARE(dice.drawn(), 8u);
 }
@@ -362,6 +559,48 @@ void TestWindow::savingRollNeverTwo() {
         const std::int32_t roll = RollSR();
         QVERIFY(roll >= 3);
     }
+}
+
+// Enter and keypad Enter press a focused button as Space does, on every button of the five pages.
+void TestWindow::enterPressesTheFocusedButton() {
+    TForm1 window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    CONTROL(QTabWidget, pages, &window, "PageControl1");
+    QStringList pressed;
+    for (int page = 0; page < pages->count(); ++page) {
+        pages->setCurrentIndex(page);
+        const auto buttons = pages->widget(page)->findChildren<QPushButton*>();
+        for (QPushButton* button : buttons) {
+            // Only the press is looked at here, not what the handler does with it.
+            QObject::disconnect(button, &QAbstractButton::clicked, nullptr, nullptr);
+            QSignalSpy clicks(button, &QAbstractButton::clicked);
+            button->setFocus();
+            QCOMPARE(QApplication::focusWidget(), button);
+            QTest::keyClick(button, Qt::Key_Return);
+            QCOMPARE(clicks.size(), 1);
+            QTest::keyClick(button, Qt::Key_Enter, Qt::KeypadModifier);
+            QCOMPARE(clicks.size(), 2);
+            QTest::keyClick(button, Qt::Key_Space);
+            QCOMPARE(clicks.size(), 3);
+            pressed << button->objectName();
+        }
+    }
+    pressed.sort();
+    QCOMPARE(pressed, (QStringList{"BtnCombat", "BtnCombat2", "BtnCreateChar", "BtnLoad", "BtnRoll", "BtnSR", "BtnSave",
+                                   "Button1"}));
+
+    // And through the real handler: Enter on "SR" makes a saving roll.
+    TForm1 fresh;
+    fresh.show();
+    QVERIFY(QTest::qWaitForWindowActive(&fresh));
+    CONTROL(QTabWidget, freshPages, &fresh, "PageControl1");
+    freshPages->setCurrentIndex(0);
+    CONTROL(QPushButton, savingRoll, &fresh, "BtnSR");
+    savingRoll->setFocus();
+    ScriptedDice dice{2, 5};
+    QTest::keyClick(savingRoll, Qt::Key_Return);
+    QCOMPARE(labelText(&fresh, "Label7"), QStringLiteral("7"));
 }
 
 QTEST_MAIN(TestWindow)

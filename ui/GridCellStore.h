@@ -38,9 +38,7 @@ public:
     }
 
     // Writing empty text clears the cell. Negative coordinates are ignored.
-    // Text is QString or QLatin1StringView; Latin-1 text is copied into the cell's own buffer when it fits, so
-    // rewriting a cell with a short number allocates nothing.
-    template <typename Text> void setText(int col, int row, const Text& value) {
+    void setText(int col, int row, const QString& value) {
         const bool hasText = !value.isEmpty();
         Block* block = find(col, row);
         if (!block) {

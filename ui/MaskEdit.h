@@ -3,7 +3,9 @@
 #include <QLineEdit>
 
 // A line edit with an input mask whose empty positions show the blank marker "_". Digits are the ASCII ones
-// only (Qt's masks would also take other scripts' digits), and "+" and "-" only where the mask has "#".
+// only (Qt's masks would also take other scripts' digits), and "+" and "-" only where the mask has "#". A
+// refused character is turned away where it enters, whether typed, pasted, dropped or composed by an input
+// method, so it leaves the field and its undo history as they were.
 class MaskEdit : public QLineEdit {
 public:
     explicit MaskEdit(QWidget* parent = nullptr);
@@ -13,10 +15,7 @@ public:
     QString Text() const;
 
 protected:
-    // A click behind what was typed puts the cursor on the first empty position rather than past the end of
-    // the mask, where typing would go nowhere.
+    // A click puts the cursor on the position it falls on, blank or not; a click behind the last position goes
+    // to the first blank instead, where typing has an effect.
     void mousePressEvent(QMouseEvent* event) override;
-
-private:
-    bool holdsOnlyAllowedCharacters() const;
 };

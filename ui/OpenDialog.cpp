@@ -1,7 +1,13 @@
 #include "OpenDialog.h"
 
-#include <QFileDialog>
+#include "NameOnlyIconProvider.h"
 
+#include <QAbstractItemView>
+#include <QCompleter>
+#include <QFileDialog>
+#include <QStringList>
+
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -23,55 +29,86 @@ QStringList toNameFilters(const QString& filter) {
     return nameFilters;
 }
 
+// Enter in the file name field closes the dialog while the name completion's popup is still up. Hidden only
+// after the dialog, the popup holds the keyboard when the window manager gives the main window back its
+// activation, which the application then never takes: no focus, and Tab does nothing. So every way of closing
+// (Enter, double click, Open, Cancel) takes the popups down first.
+class FileDialog final : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+
+    void done(int result) override {
+        const auto completers = findChildren<QCompleter*>();
+        for (QCompleter* completer : completers) {
+            if (QAbstractItemView* popup = completer->popup(); popup->isVisible()) {
+                popup->hide();
+            }
+        }
+        QFileDialog::done(result);
+    }
+};
+
 } // namespace
 
 OpenDialog::OpenDialog(QWidget* owner, QString startDirectory)
-    : QObject(owner), m_owner(owner), m_startDirectory(std::move(startDirectory)) {
+    : QObject(owner), m_owner(owner), m_icons(std::make_unique<NameOnlyIconProvider>()),
+      m_startDirectory(std::move(startDirectory)) {
     setObjectName(QStringLiteral("OpenDialog1"));
 }
 
-OpenDialog::~OpenDialog() = default;
+OpenDialog::~OpenDialog() {
+    delete m_dialog;
+}
 
 void OpenDialog::setFilter(const QString& filter) {
     if (filter == m_filter) {
         return;
     }
     m_filter = filter;
-    m_nameFilters = toNameFilters(filter);
-    m_filterIndex = 0;
+    if (m_dialog) {
+        m_dialog->setNameFilters(toNameFilters(m_filter));
+    }
+}
+
+QString OpenDialog::FileName() const {
+    return m_dialog ? m_dialog->selectedFiles().value(0) : QString();
 }
 
 QFileDialog* OpenDialog::dialog() {
     if (!m_dialog) {
-        m_dialog = new QFileDialog(m_owner, QStringLiteral("Open"));
+        m_dialog = new FileDialog(m_owner, QStringLiteral("Open"), m_startDirectory);
+        m_dialog->setIconProvider(m_icons.get());
         m_dialog->setObjectName(QStringLiteral("OpenDialog1Window"));
         m_dialog->setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::HideNameFilterDetails);
         m_dialog->setAcceptMode(QFileDialog::AcceptOpen);
         m_dialog->setFileMode(QFileDialog::AnyFile);
-        m_dialog->setDirectory(m_startDirectory);
+        m_dialog->setNameFilters(toNameFilters(m_filter));
     }
     return m_dialog;
 }
 
 bool OpenDialog::Execute() {
-    QFileDialog* fileDialog = dialog();
-    fileDialog->setNameFilters(m_nameFilters);
-    if (m_filterIndex < m_nameFilters.size()) {
-        fileDialog->selectNameFilter(m_nameFilters[m_filterIndex]);
-    }
-    if (!m_fileName.isEmpty()) {
-        fileDialog->selectFile(m_fileName);
-    }
-    if (fileDialog->exec() != QDialog::Accepted || fileDialog->selectedFiles().isEmpty()) {
-        return false;
-    }
-    m_fileName = fileDialog->selectedFiles().constFirst();
-    // With the patterns hidden the dialog reports the choice by its name alone.
+    QFileDialog* const fileDialog = dialog();
+    // The dialog keeps what the user last did in it. After Cancel that is put back, so that it goes on offering
+    // the last confirmed file and filter choice. With the patterns hidden it names the chosen filter by its name
+    // alone.
     const QString chosen = fileDialog->selectedNameFilter();
-    for (int i = 0; i < m_nameFilters.size(); ++i) {
-        if (m_nameFilters[i] == chosen || m_nameFilters[i].startsWith(chosen + QStringLiteral(" ("))) {
-            m_filterIndex = i;
-        }
+    const QStringList filters = fileDialog->nameFilters();
+    const auto filter = std::find_if(filters.begin(), filters.end(), [&](const QString& nameFilter) {
+        return nameFilter == chosen || nameFilter.startsWith(chosen + QStringLiteral(" ("));
+    });
+    const QString folder = fileDialog->directory().absolutePath();
+    const QString offered = fileDialog->selectedFiles().value(0);
+    if (fileDialog->exec() == QDialog::Accepted && !fileDialog->selectedFiles().isEmpty()) {
+        return true;
     }
-    return true;
+    if (filter != filters.end()) {
+        fileDialog->selectNameFilter(*filter);
+    }
+    fileDialog->setDirectory(folder);
+    // With no name in its field the dialog reports the folder itself; then there is no name to put back.
+    if (offered != folder) {
+        fileDialog->selectFile(offered);
+    }
+    return false;
 }

@@ -2,14 +2,16 @@
 
 #include <QObject>
 #include <QString>
-#include <QStringList>
 
+#include <memory>
+
+class NameOnlyIconProvider;
 class QFileDialog;
 class QWidget;
 
-// The window's "open file" dialog, kept for the life of the window so that it offers the last confirmed file
-// and filter choice when shown again. The file it confirms need not exist. Until a file is confirmed it opens
-// in startDirectory.
+// The window's "open file" dialog, kept for the life of the window: Qt's file dialog then offers the last
+// confirmed file and filter choice by itself when shown again. The file it confirms need not exist. Until a
+// file is confirmed it opens in startDirectory.
 class OpenDialog : public QObject {
     Q_OBJECT
 
@@ -18,11 +20,11 @@ public:
     ~OpenDialog() override;
 
     // Filter choices as "Name|patterns|Name|patterns...", patterns separated by ";". Only the names are shown.
+    // The dialog takes them only when they differ from the last ones, so that it keeps the user's choice.
     void setFilter(const QString& filter);
-    QString Filter() const { return m_filter; }
 
-    // The full path of the last confirmed file; empty until one is confirmed.
-    QString FileName() const { return m_fileName; }
+    // The full path of the file confirmed by the last Execute() that returned true.
+    QString FileName() const;
 
     // Shows the dialog modally. Returns true when the user confirmed a file, false (changing nothing) on Cancel.
     bool Execute();
@@ -31,10 +33,8 @@ private:
     QFileDialog* dialog();
 
     QWidget* m_owner;
-    QFileDialog* m_dialog = nullptr; // made on first use: building it costs more than the whole window
+    std::unique_ptr<NameOnlyIconProvider> m_icons; // outlives the dialog that uses it
+    QFileDialog* m_dialog = nullptr;               // made on first use: building it costs more than the whole window
     QString m_startDirectory;
     QString m_filter;
-    QStringList m_nameFilters;
-    QString m_fileName;
-    int m_filterIndex = 0;
 };

@@ -9,20 +9,42 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionViewItem>
+#include <QStyledItemDelegate>
 #include <QWheelEvent>
 
 #include <algorithm>
 #include <utility>
 
-// The model views see: the grid's counts and cells, fixed cells flagged and coloured. Structural changes go
-// through it so that views hear of them; the grid's setCells writes to the store directly.
+namespace {
+
+// The cells written by setCells since views last heard of them, as the rectangle holding them all.
+struct ChangedArea {
+    static constexpr int kNone = 0x7fffffff;
+    int left = kNone;
+    int top = kNone;
+    int right = -1;
+    int bottom = -1;
+
+    void add(int col, int row) {
+        left = std::min(left, col);
+        right = std::max(right, col);
+        top = std::min(top, row);
+        bottom = std::max(bottom, row);
+    }
+};
+
+} // namespace
+
+// The model views see: the grid's counts and cells, fixed cells flagged and coloured, and the names screen
+// readers read. Structural changes go through it so that views hear of them; the grid's setCells writes to
+// the store directly and leaves the model to tell views later, all together.
 class StringGridModel : public QAbstractTableModel {
 public:
-    explicit StringGridModel(StringGrid* grid)
-        : QAbstractTableModel(grid), m_grid(grid), m_shape(grid->m_shape), m_cells(grid->m_cells) {}
+    explicit StringGridModel(StringGrid* grid) : QAbstractTableModel(grid), m_grid(grid), m_cells(grid->m_cells) {}
 
-    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : m_shape.rows; }
-    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : m_shape.cols; }
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : m_rows.count; }
+    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : m_cols.count; }
+    int fixedCount(Qt::Orientation orientation) const { return counts(orientation).fixed; }
 
     QVariant data(const QModelIndex& index, int role) const override {
         if (!index.isValid()) {
@@ -32,6 +54,9 @@ public:
         case Qt::DisplayRole:
         case Qt::EditRole:
             return m_cells.text(index.column(), index.row());
+        case Qt::AccessibleTextRole:
+            // A cell with text is read as its text; an empty one would be read as nothing at all.
+            return m_cells.view(index.column(), index.row()).isEmpty() ? emptyCellName(index) : QVariant();
         case Qt::BackgroundRole:
             return isFixed(index) ? QVariant(m_grid->palette().button()) : QVariant();
         case Qt::ForegroundRole:
@@ -39,6 +64,36 @@ public:
         default:
             return {};
         }
+    }
+
+    // The hidden headers are what screen readers take a row's or column's name from.
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+        const Counts& axis = counts(orientation);
+        if (!axis.names || (role != Qt::DisplayRole && role != Qt::AccessibleTextRole)) {
+            return QAbstractTableModel::headerData(section, orientation, role);
+        }
+        return axis.names(section);
+    }
+
+    void setSectionNames(Qt::Orientation orientation, StringGrid::SectionNames names) {
+        Counts& axis = counts(orientation);
+        axis.names = std::move(names);
+        if (axis.count > 0) {
+            emit headerDataChanged(orientation, 0, axis.count - 1);
+        }
+    }
+
+    // The cell's row and column names, as its editor is called: "Weapon dice, Combatant 3".
+    QString cellName(const QModelIndex& index) const {
+        QStringList names;
+        for (const auto& [orientation, section] :
+             {std::pair{Qt::Vertical, index.row()}, std::pair{Qt::Horizontal, index.column()}}) {
+            const QString name = headerData(section, orientation, Qt::AccessibleTextRole).toString();
+            if (!name.isEmpty()) {
+                names << name;
+            }
+        }
+        return names.join(QStringLiteral(", "));
     }
 
     // The path of the grid's own editor: one cell, announced at once.
@@ -61,53 +116,95 @@ public:
         return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
     }
 
-    bool isFixed(const QModelIndex& index) const {
-        return index.column() < m_shape.fixedCols || index.row() < m_shape.fixedRows;
+    bool isFixed(const QModelIndex& index) const { return index.column() < m_cols.fixed || index.row() < m_rows.fixed; }
+
+    // Notes a cell written by setCells; views hear of it when control returns to the event loop.
+    void noteWritten(int col, int row) {
+        if (col < 0 || row < 0 || col >= m_cols.count || row >= m_rows.count) {
+            return;
+        }
+        m_changed.add(col, row);
+        if (!m_announcePosted) {
+            m_announcePosted = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    m_announcePosted = false;
+                    announceWritten();
+                },
+                Qt::QueuedConnection);
+        }
     }
 
-    void announce(int left, int top, int right, int bottom) {
-        emit dataChanged(index(top, left), index(bottom, right), {Qt::DisplayRole, Qt::EditRole});
+    // Emits one dataChanged for the cells noted since the last call, if any lie inside the counts.
+    void announceWritten() {
+        const ChangedArea changed = std::exchange(m_changed, ChangedArea{});
+        const int right = std::min(changed.right, m_cols.count - 1);
+        const int bottom = std::min(changed.bottom, m_rows.count - 1);
+        if (changed.left <= right && changed.top <= bottom) {
+            emit dataChanged(index(changed.top, changed.left), index(bottom, right), {Qt::DisplayRole, Qt::EditRole});
+        }
     }
 
     // A count of 1 unfixes the first column (or row) for good.
-    void setColumnCount(int count) {
-        if (count > m_shape.cols) {
-            beginInsertColumns({}, m_shape.cols, count - 1);
-            m_shape.cols = count;
-            endInsertColumns();
-        } else if (count < m_shape.cols) {
-            beginRemoveColumns({}, count, m_shape.cols - 1);
-            m_shape.cols = count;
-            endRemoveColumns();
+    void setCount(Qt::Orientation orientation, int count) {
+        const bool columns = orientation == Qt::Horizontal;
+        Counts& axis = counts(orientation);
+        if (count > axis.count) {
+            columns ? beginInsertColumns({}, axis.count, count - 1) : beginInsertRows({}, axis.count, count - 1);
+            axis.count = count;
+            columns ? endInsertColumns() : endInsertRows();
+        } else if (count < axis.count) {
+            columns ? beginRemoveColumns({}, count, axis.count - 1) : beginRemoveRows({}, count, axis.count - 1);
+            axis.count = count;
+            columns ? endRemoveColumns() : endRemoveRows();
         }
-        if (m_shape.cols > 1 || m_shape.fixedCols == 0) {
+        if (axis.count > 1 || axis.fixed == 0) {
             return;
         }
-        m_shape.fixedCols = 0;
-        emit dataChanged(index(0, 0), index(m_shape.rows - 1, 0));
-    }
-
-    void setRowCount(int count) {
-        if (count > m_shape.rows) {
-            beginInsertRows({}, m_shape.rows, count - 1);
-            m_shape.rows = count;
-            endInsertRows();
-        } else if (count < m_shape.rows) {
-            beginRemoveRows({}, count, m_shape.rows - 1);
-            m_shape.rows = count;
-            endRemoveRows();
-        }
-        if (m_shape.rows > 1 || m_shape.fixedRows == 0) {
-            return;
-        }
-        m_shape.fixedRows = 0;
-        emit dataChanged(index(0, 0), index(0, m_shape.cols - 1));
+        axis.fixed = 0;
+        emit dataChanged(index(0, 0), columns ? index(m_rows.count - 1, 0) : index(0, m_cols.count - 1));
     }
 
 private:
+    struct Counts {
+        int count = 5;
+        int fixed = 1;
+        StringGrid::SectionNames names;
+    };
+
+    const Counts& counts(Qt::Orientation orientation) const { return orientation == Qt::Horizontal ? m_cols : m_rows; }
+    Counts& counts(Qt::Orientation orientation) { return orientation == Qt::Horizontal ? m_cols : m_rows; }
+
+    QString emptyCellName(const QModelIndex& index) const {
+        const QString name = cellName(index);
+        return name.isEmpty() ? QStringLiteral("blank") : name + QStringLiteral(", blank");
+    }
+
     StringGrid* m_grid;
-    StringGrid::Shape& m_shape;
     GridCellStore& m_cells;
+    Counts m_cols;
+    Counts m_rows;
+    ChangedArea m_changed;
+    bool m_announcePosted = false;
+};
+
+// Names each cell's editor after its cell, so that a screen reader says which cell is being typed into.
+class CellDelegate : public QStyledItemDelegate {
+public:
+    CellDelegate(StringGridModel* model, QObject* parent) : QStyledItemDelegate(parent), m_model(model) {}
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (editor) {
+            editor->setAccessibleName(m_model->cellName(index));
+        }
+        return editor;
+    }
+
+private:
+    StringGridModel* m_model;
 };
 
 // Lies over the left edge of the grid's viewport and paints the fixed column there, so that it stays in
@@ -147,6 +244,7 @@ StringGrid::StringGrid(QWidget* parent)
     horizontalHeader()->setDefaultSectionSize(kDefaultColWidth);
     verticalHeader()->setDefaultSectionSize(kDefaultRowHeight);
     setModel(m_model);
+    setItemDelegate(new CellDelegate(m_model, this));
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     // Pixel scrolling lets the columns slide under the fixed pane; the arrows still step a default column.
@@ -170,26 +268,46 @@ StringGrid::StringGrid(QWidget* parent)
 
 StringGrid::~StringGrid() = default;
 
+int StringGrid::ColCount() const {
+    return m_model->columnCount();
+}
+
+int StringGrid::RowCount() const {
+    return m_model->rowCount();
+}
+
+int StringGrid::FixedCols() const {
+    return m_model->fixedCount(Qt::Horizontal);
+}
+
+int StringGrid::FixedRows() const {
+    return m_model->fixedCount(Qt::Vertical);
+}
+
 bool StringGrid::setColCount(int count) {
-    if (count > kMaxColCount) {
+    return setCount(Qt::Horizontal, count);
+}
+
+bool StringGrid::setRowCount(int count) {
+    return setCount(Qt::Vertical, count);
+}
+
+bool StringGrid::setCount(Qt::Orientation orientation, int count) {
+    if (count > (orientation == Qt::Horizontal ? kMaxColCount : kMaxRowCount)) {
         return false;
     }
-    announceChanges();
+    // Views hear of pending writes while those cells still lie inside the counts they know.
+    m_model->announceWritten();
     // Column 0 keeps its width when it stops being fixed, so that its captions stay readable.
-    m_model->setColumnCount(std::max(count, 1));
+    m_model->setCount(orientation, std::max(count, 1));
     layoutFixedPane();
     ensureCurrentOnDataCell();
     return true;
 }
 
-void StringGrid::setRowCount(int count) {
-    if (count > kMaxRowCount) {
-        return;
-    }
-    announceChanges();
-    m_model->setRowCount(std::max(count, 1));
-    layoutFixedPane();
-    ensureCurrentOnDataCell();
+void StringGrid::setCells(int col, int row, const QString& text) {
+    m_cells.setText(col, row, text);
+    m_model->noteWritten(col, row);
 }
 
 int StringGrid::ColWidths(int col) const {
@@ -202,32 +320,8 @@ void StringGrid::setColWidths(int col, int width) {
     }
 }
 
-std::ptrdiff_t StringGrid::storedCellCount() const {
-    return m_cells.cellCount();
-}
-
-std::size_t StringGrid::cellStorageBytes() const {
-    return m_cells.bytes();
-}
-
-void StringGrid::postAnnouncement() {
-    m_announcePosted = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_announcePosted = false;
-            announceChanges();
-        },
-        Qt::QueuedConnection);
-}
-
-void StringGrid::announceChanges() {
-    const ChangedArea changed = std::exchange(m_changed, ChangedArea{});
-    const int right = std::min(changed.right, ColCount() - 1);
-    const int bottom = std::min(changed.bottom, RowCount() - 1);
-    if (changed.left <= right && changed.top <= bottom) {
-        m_model->announce(changed.left, changed.top, right, bottom);
-    }
+void StringGrid::setSectionNames(Qt::Orientation orientation, SectionNames names) {
+    m_model->setSectionNames(orientation, std::move(names));
 }
 
 bool StringGrid::isFixedCell(const QModelIndex& index) const {

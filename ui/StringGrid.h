@@ -4,7 +4,7 @@
 
 #include <QTableView>
 
-#include <cstddef>
+#include <functional>
 
 class StringGridModel;
 class FixedColumnPane;
@@ -22,10 +22,14 @@ class FixedColumnPane;
 // written is kept, also in removed columns and rows, and shows again when they come back.
 //
 // Cost: cell text lives in a GridCellStore, where columns that never held text cost nothing. Column widths
-// are the hidden QHeaderView's, which keeps 8 bytes per column whatever its width. setCells does not notify
-// views cell by cell: the changed area is gathered and announced with one dataChanged when control returns
-// to the event loop (and before any change of the counts), so a roll over a million columns costs no
-// per-cell signalling. Cells, setCells, ColCount and RowCount are inline: a roll calls them per cell.
+// are the hidden QHeaderView's, which keeps a few bytes per column whatever its width. setCells does not
+// notify views cell by cell: the changed area is gathered and announced with one dataChanged when control
+// returns to the event loop (and before any change of the counts), so writing a whole row of a large grid
+// costs no per-cell signalling. Cells and cellView are inline: a roll reads four cells of every column.
+//
+// Screen readers: the rows and columns are known by section names (see setSectionNames), which stand in the
+// hidden headers; a cell with text is read as its text, an empty one by its row and column names, and the
+// editor of a cell is named after its cell.
 class StringGrid : public QTableView {
     Q_OBJECT
     Q_PROPERTY(int ColCount READ ColCount WRITE setColCount)
@@ -33,12 +37,10 @@ class StringGrid : public QTableView {
 
 public:
     // The largest column count the grid accepts; setColCount refuses more. Chosen where the window stays
-    // responsive: a roll over all columns costs about 80 ns a column (some 100 ms on first filling the
-    // totals), a count change to the bound and back about 12 ms, and the hidden header's 8 bytes per column
-    // come to 8 MB (bench/bench_grid.cpp measures all three). Twice the bound would double the roll. The
-    // grid's pixel width (64 per column) stays far inside int at this count.
+    // responsive (bench/bench_grid.cpp times rolls and count changes up to it); twice the bound would double
+    // the time of a roll. The grid's pixel width (64 per column) stays far inside int at this count.
     static constexpr int kMaxColCount = 1'000'000;
-    // The largest row count; setRowCount ignores more.
+    // The largest row count; setRowCount refuses more.
     static constexpr int kMaxRowCount = 1'000'000;
     static constexpr int kDefaultColWidth = 64;
     static constexpr int kDefaultRowHeight = 24;
@@ -46,30 +48,34 @@ public:
     explicit StringGrid(QWidget* parent = nullptr);
     ~StringGrid() override;
 
-    int ColCount() const { return m_shape.cols; }
+    int ColCount() const;
     // Returns false, changing nothing, for a count above kMaxColCount.
     bool setColCount(int count);
-    int RowCount() const { return m_shape.rows; }
-    void setRowCount(int count);
-    int FixedCols() const { return m_shape.fixedCols; }
-    int FixedRows() const { return m_shape.fixedRows; }
+    int RowCount() const;
+    // Returns false, changing nothing, for a count above kMaxRowCount.
+    bool setRowCount(int count);
+    int FixedCols() const;
+    int FixedRows() const;
 
     // Any cell may be read or written, inside the counts or not; a cell never written reads as empty, and
     // writing to negative coordinates does nothing.
     QString Cells(int col, int row) const { return m_cells.text(col, row); }
     // A cell's text without copying it; valid until that cell is written again.
     QStringView cellView(int col, int row) const { return m_cells.view(col, row); }
-    void setCells(int col, int row, const QString& text) { setCellsTo(col, row, text); }
-    void setCells(int col, int row, QLatin1StringView text) { setCellsTo(col, row, text); }
+    void setCells(int col, int row, const QString& text);
 
     // The width of a column inside the count; 0 outside it.
     int ColWidths(int col) const;
     void setColWidths(int col, int width);
 
-    // What the cell store holds: the number of non-empty cells, and the bytes of its blocks and index (the
-    // text itself not counted).
-    std::ptrdiff_t storedCellCount() const;
-    std::size_t cellStorageBytes() const;
+    // What screen readers call row or column `section` (Qt::Vertical: rows, Qt::Horizontal: columns). An
+    // empty name leaves the section out of the names of its empty cells. Without names, sections are numbered
+    // from 1.
+    using SectionNames = std::function<QString(int section)>;
+    void setSectionNames(Qt::Orientation orientation, SectionNames names);
+
+    // The text of the cells, for reading what it holds and costs.
+    const GridCellStore& cellStore() const { return m_cells; }
 
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
 
@@ -85,44 +91,10 @@ protected:
                      const QList<int>& roles = QList<int>()) override;
 
 private:
-    template <typename Text> void setCellsTo(int col, int row, const Text& text) {
-        m_cells.setText(col, row, text);
-        if (col >= 0 && row >= 0 && col < m_shape.cols && row < m_shape.rows) {
-            m_changed.add(col, row);
-            if (!m_announcePosted) {
-                postAnnouncement();
-            }
-        }
-    }
-
     friend class FixedColumnPane;
     friend class StringGridModel;
 
-    struct Shape {
-        int cols = 5;
-        int rows = 5;
-        int fixedCols = 1;
-        int fixedRows = 1;
-    };
-
-    // The rectangle holding every cell written by setCells since the last announcement.
-    struct ChangedArea {
-        int left = kNone;
-        int top = kNone;
-        int right = -1;
-        int bottom = -1;
-        void add(int col, int row) {
-            left = col < left ? col : left;
-            right = col > right ? col : right;
-            top = row < top ? row : top;
-            bottom = row > bottom ? row : bottom;
-        }
-        static constexpr int kNone = 0x7fffffff;
-    };
-
-    void postAnnouncement();
-    // Emits one dataChanged for the cells changed by setCells since the last call, if any.
-    void announceChanges();
+    bool setCount(Qt::Orientation orientation, int count);
 
     bool isFixedCell(const QModelIndex& index) const;
     // The index nearest to `index` that is not fixed, or an invalid one when every cell is fixed.
@@ -134,10 +106,7 @@ private:
     void layoutFixedPane();
     void paintFixedColumn(QPainter& painter, const QRect& area) const;
 
-    Shape m_shape;
     GridCellStore m_cells;
-    ChangedArea m_changed;
-    bool m_announcePosted = false;
     StringGridModel* m_model;
     FixedColumnPane* m_fixedPane;
 };

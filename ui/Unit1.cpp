@@ -2,7 +2,7 @@
 
 #include "ui_Unit1.h"
 
-#include "BattleRoll.h"
+#include "BattlePage.h"
 #include "Character.h"
 #include "EntryText.h"
 #include "ErrorBox.h"
@@ -12,6 +12,8 @@
 #include "OpenDialog.h"
 #include "ProgramPath.h"
 #include "StringGrid.h"
+
+#include <QAccessible>
 
 #include <exception>
 #include <utility>
@@ -35,15 +37,19 @@ template <typename Handler> void runHandler(Handler&& handler) {
     }
 }
 
-const char* const kBattleCaptions[] = {
-    "Personal adds : ", "Weapon dice : ", "Weapon adds : ", "Weapon mult.  : ", "Combat total : "};
-
-void prepareBattleGrid(StringGrid* grid) {
-    grid->setColWidths(0, 100);
-    int row = 1;
-    for (const char* caption : kBattleCaptions) {
-        grid->setCells(0, row++, QString::fromLatin1(caption));
+// Shows a roll's result in its label, and in the label's accessible name ("Dice A result: 13") with the change
+// announced, so that a screen reader hears each roll and not only the label's role.
+void showResult(QLabel* label, const QString& name, std::int32_t value) {
+    const QString text = toText(value);
+    const QString spoken = name + QStringLiteral(": ") + text;
+    label->setText(text);
+    if (label->accessibleName() != spoken) {
+        label->setAccessibleName(spoken);
+        return;
     }
+    // The same result as last time is a new roll all the same.
+    QAccessibleEvent changed(label, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&changed);
 }
 
 } // namespace
@@ -76,6 +82,13 @@ TForm1::TForm1(QWidget* parent)
     : QWidget(parent), OpenDialog1(new OpenDialog(this, QString::fromStdString(programDirectory().value_or("")))),
       ui(std::make_unique<Ui::TForm1>()) {
     ui->setupUi(this);
+    // The layout gives the window's size; its place on the screen is asked for here (a window manager may still
+    // put it elsewhere).
+    move(81, 107);
+    // Enter and keypad Enter press the focused button as Space does, on every page.
+    for (QPushButton* button : findChildren<QPushButton*>()) {
+        button->setAutoDefault(true);
+    }
     Form1 = this;
     connectHandlers();
     runHandler([this] { FormCreate(); });
@@ -105,8 +118,8 @@ void TForm1::connectHandlers() {
 void TForm1::FormCreate() {
     Randomize();
     CurrentCharacter = std::make_unique<TCharacter>();
-    prepareBattleGrid(ui->SGrCombat);
-    prepareBattleGrid(ui->SGrCombat2);
+    prepareBattleGrid(*ui->SGrCombat);
+    prepareBattleGrid(*ui->SGrCombat2);
 }
 
 void TForm1::BtnRollClick() {
@@ -122,14 +135,16 @@ void TForm1::BtnRollClick() {
         add[row] = readEntry(adds[row]->Text());
     }
     QLabel* const results[] = {ui->LblA, ui->LblB, ui->LblC, ui->LblD};
+    const char rowNames[] = "ABCD";
     for (int row = 0; row < 4; ++row) {
         // Two-character fields keep every result far inside 32 bits: at most 99 dice plus 99.
-        results[row]->setText(toText(add[row] + RollDice(count[row])));
+        showResult(results[row], QStringLiteral("Dice %1 result").arg(QLatin1Char(rowNames[row])),
+                   add[row] + RollDice(count[row]));
     }
 }
 
 void TForm1::BtnSRClick() {
-    ui->Label7->setText(toText(RollSR()));
+    showResult(ui->Label7, QStringLiteral("Saving roll result"), RollSR());
 }
 
 void TForm1::BtnCreateCharClick() {

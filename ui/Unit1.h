@@ -21,7 +21,11 @@ public:
     explicit TForm1(QWidget* parent = nullptr);
     ~TForm1() override;
 
-public slots:
+private:
+    friend void ShowCharacter(const TCharacter& character);
+
+    // The handlers, run through one guard that shows their errors (connectHandlers). They are not slots: nothing
+    // may run them by name, FormCreate least of all, which seeds the generator again.
     void FormCreate();
     void BtnRollClick();
     void BtnSRClick();
@@ -32,9 +36,6 @@ public slots:
     void BtnCombatClick();
     void BtnCombat2Click();
     void Edit1Change();
-
-private:
-    friend void ShowCharacter(const TCharacter& character);
 
     void connectHandlers();
 

@@ -1,0 +1,170 @@
+#!/usr/bin/python3
+"""Reads the running program through AT-SPI, as a screen reader does, and checks what it would say: the dice
+results with their values after every roll (each roll announced as a name change), the battle grids' row and
+column names and empty cells, the name of a cell's editor, and the Weapon page when it takes the focus.
+Keys are sent with xdotool to the focused window. Exits 1 naming the first thing that is wrong."""
+import re
+import subprocess
+import sys
+import time
+
+import pyatspi
+from gi.repository import GLib
+
+failures = []
+
+
+def check(condition, what):
+    if not condition:
+        failures.append(what)
+        print("FAIL: " + what, file=sys.stderr)
+    return condition
+
+
+def pump(seconds, until=lambda: False):
+    """Runs the event loop for up to `seconds`, or until `until()` holds."""
+    deadline = time.monotonic() + seconds
+    context = GLib.MainContext.default()
+    while time.monotonic() < deadline and not until():
+        context.iteration(False)
+        time.sleep(0.01)
+    return until()
+
+
+def find_application(name):
+    desktop = pyatspi.Registry.getDesktop(0)
+    for _ in range(200):
+        for app in desktop:
+            if app is not None and app.name == name:
+                return app
+        time.sleep(0.05)
+    return None
+
+
+def find(node, role, name, depth=0):
+    """The first object of the role and name below node; tables are not searched into (they have a cell for
+    every column of the grid)."""
+    if node.getRoleName() == role and node.name == name:
+        return node
+    if depth > 12 or node.getRoleName() == "table":
+        return None
+    for i in range(node.childCount):
+        child = node.getChildAtIndex(i)
+        found = find(child, role, name, depth + 1) if child is not None else None
+        if found is not None:
+            return found
+    return None
+
+
+class Events:
+    """What the program told the AT-SPI bus: accessible-name changes and focus changes."""
+
+    def __init__(self):
+        self.names = []  # (role, new name)
+        self.focused = []  # (role, name)
+        pyatspi.Registry.registerEventListener(self.on_event, "object:property-change:accessible-name",
+                                               "object:state-changed:focused")
+
+    def on_event(self, event):
+        if event.type.startswith("object:property-change:accessible-name"):
+            self.names.append((event.source.getRoleName(), event.source.name))
+        elif event.detail1 == 1:
+            self.focused.append((event.source.getRoleName(), event.source.name))
+
+    def clear(self):
+        self.names.clear()
+        self.focused.clear()
+
+
+def press(button):
+    button.queryAction().doAction(0)
+
+
+def keys(*names):
+    for name in names:
+        subprocess.run(["xdotool", "key", "--clearmodifiers", name], check=True)
+        pump(0.1)
+
+
+def main():
+    app = find_application("murkhollow")
+    if app is None:
+        print("the program did not appear on the accessibility bus", file=sys.stderr)
+        return 1
+    events = Events()
+    pump(0.5)  # the program hears of the listeners
+
+    # Dice page: every roll renames the four results after their values, and says so, even when a value
+    # comes out the same as before (blank fields always give 0).
+    results = {row: find(app, "label", f"Dice {row} result") for row in "ABCD"}
+    for row, label in results.items():
+        check(label is not None, f"before a roll, Dice {row}'s result is called 'Dice {row} result'")
+    roll = find(app, "push button", "Roll dice")
+    expected = [("label", f"Dice {row} result: 0") for row in "ABCD"]
+    for attempt in ("first", "second"):
+        events.clear()
+        press(roll)
+        pump(5, lambda: len(events.names) >= 4)
+        check(events.names == expected, f"the {attempt} roll announces {expected}, not {events.names}")
+    for row, label in results.items():
+        if label is not None:
+            check(label.name == f"Dice {row} result: 0", f"Dice {row}'s result reads '{label.name}'")
+
+    saving = find(app, "label", "Saving roll result")
+    events.clear()
+    press(find(app, "push button", "Saving roll"))
+    pump(5, lambda: events.names)
+    announced = events.names[0][1] if events.names else ""
+    match = re.fullmatch(r"Saving roll result: (\d+)", announced)
+    check(match is not None and int(match.group(1)) >= 3, f"a saving roll announces '{announced}'")
+    if saving is not None:
+        check(saving.name == announced, f"the saving roll is read as '{saving.name}' after announcing '{announced}'")
+
+    # Battle page: both grids call their rows by the captions and their columns by combatant.
+    rows = ["", "Personal adds", "Weapon dice", "Weapon adds", "Weapon mult.", "Combat total"]
+    columns = [""] + [f"Combatant {col}" for col in range(1, 8)]
+    for party in ("First party", "Second party"):
+        grid = find(app, "table", party)
+        if not check(grid is not None, f"a table called '{party}'"):
+            continue
+        table = grid.queryTable()
+        row_names = [table.getRowHeader(row).name for row in range(table.nRows)]
+        column_names = [table.getColumnHeader(col).name for col in range(table.nColumns)]
+        check(row_names == rows, f"{party}'s rows are called {row_names}")
+        check(column_names == columns, f"{party}'s columns are called {column_names}")
+        cells = {(2, 0): "Weapon dice : ", (2, 3): "Weapon dice, Combatant 3, blank", (0, 1): "Combatant 1, blank",
+                 (5, 7): "Combat total, Combatant 7, blank"}
+        for (row, col), name in cells.items():
+            read = table.getAccessibleAt(row, col).name
+            check(read == name, f"{party}'s cell at row {row}, column {col} reads '{read}', not '{name}'")
+
+    # A cell's editor is named after its cell. The window opens with the focus on the page tabs: Tab enters
+    # the first grid on cell 1,1; from there to column 3, row 2 and type.
+    grid = find(app, "table", "First party")
+    events.clear()
+    keys("Tab")
+    check(pump(5, lambda: ("table", "First party") in events.focused), "Tab puts the focus on the first grid")
+    keys("Right", "Right", "Down")
+    events.clear()
+    keys("7")
+    pump(5, lambda: any(role == "text" for role, _ in events.focused))
+    editors = [name for role, name in events.focused if role == "text"]
+    check(editors == ["Weapon dice, Combatant 3"], f"the cell's editor is called {editors}")
+    keys("Return")
+    if grid is not None:
+        pump(5, lambda: grid.queryTable().getAccessibleAt(2, 3).name == "7")
+        read = grid.queryTable().getAccessibleAt(2, 3).name
+        check(read == "7", f"the typed cell reads '{read}'")
+
+    # From the grid, the previous page is the Weapon page, which has nothing to put the focus on but itself.
+    events.clear()
+    keys("ctrl+shift+Tab")
+    pump(5, lambda: events.focused and events.focused[-1][0] == "filler")
+    last = events.focused[-1] if events.focused else None
+    check(last == ("filler", "Weapon"), f"the Weapon page takes the focus as {last}")
+
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,241 @@
+// The window on a real X server under a real window manager, driven by real key presses and clicks (xdotool),
+// where activation, focus and popups are the window manager's and the X server's business and not the test's.
+// Run by smoke/under_window_manager.sh; MURKHOLLOW_SCREENSHOTS names a folder for screenshots of what it saw.
+
+#include "Unit1.h"
+#include "WindowTestSupport.h"
+
+#include <QCompleter>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+
+namespace {
+
+// Runs a tool (xdotool, import) to its end while the window goes on handling events, as it would for a user.
+QByteArray run(const QString& tool, const QStringList& arguments) {
+    QProcess process;
+    process.start(tool, arguments);
+    if (!process.waitForStarted(5000) ||
+        !QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 20000)) {
+        qWarning("%s did not run to its end", qPrintable(tool));
+        process.kill();
+        process.waitForFinished();
+    }
+    return process.readAllStandardOutput().trimmed();
+}
+
+void xdotool(const QStringList& arguments) {
+    run(QStringLiteral("xdotool"), arguments);
+}
+
+// Moves the pointer to the middle of the widget (or of rect inside it) and clicks, clicks times.
+void clickAt(QWidget* widget, int clicks = 1, QRect rect = {}) {
+    const QPoint at = widget->mapToGlobal((rect.isValid() ? rect : widget->rect()).center());
+    xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"),
+             QStringLiteral("--repeat"), QString::number(clicks), QStringLiteral("--delay"), QStringLiteral("120"),
+             QStringLiteral("1")});
+}
+
+void screenshot(const QString& name) {
+    const QString folder = qEnvironmentVariable("MURKHOLLOW_SCREENSHOTS");
+    if (folder.isEmpty()) {
+        return;
+    }
+    QDir().mkpath(folder);
+    run(QStringLiteral("import"),
+        {QStringLiteral("-window"), QStringLiteral("root"), folder + QLatin1Char('/') + name});
+}
+
+// The names of the application's popups (completion lists, menus) that are on screen.
+QStringList visiblePopups() {
+    QStringList popups;
+    const auto windows = QApplication::topLevelWidgets();
+    for (const QWidget* window : windows) {
+        if (window->isVisible() && window->windowType() == Qt::Popup) {
+            popups << QString::fromLatin1(window->metaObject()->className());
+        }
+    }
+    return popups;
+}
+
+// Remembers the text of every key press that reaches a widget, to show that a key really arrived.
+class KeyTexts : public QObject {
+public:
+    explicit KeyTexts(QWidget* widget) { widget->installEventFilter(this); }
+    QString texts;
+
+protected:
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress) {
+            texts += static_cast<QKeyEvent*>(event)->text();
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+class TestDesktop : public QObject {
+    Q_OBJECT
+
+private slots:
+    void windowOpensWhereItAsks();
+    void refusedCharacterLeavesTheField();
+    void loadByKeyboardLeavesTheWindowAlive_data();
+    void loadByKeyboardLeavesTheWindowAlive();
+};
+
+void TestDesktop::windowOpensWhereItAsks() {
+    TForm1 window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QTRY_COMPARE(window.frameGeometry().topLeft(), QPoint(81, 107));
+    QCOMPARE(window.size(), QSize(696, 480));
+}
+
+// A digit of another script typed on a real keyboard (xdotool gives it a key of its own) is refused and leaves
+// what the user typed before it.
+void TestDesktop::refusedCharacterLeavesTheField() {
+    TForm1 window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    CONTROL(QTabWidget, pages, &window, "PageControl1");
+    pages->setCurrentIndex(0);
+    CONTROL(QLineEdit, count, &window, "MaskEditA");
+    count->setFocus();
+    QTRY_VERIFY(count->hasFocus());
+    const KeyTexts arrived(count);
+    xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("60"), QStringLiteral("12")});
+    xdotool({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("60"), QStringLiteral("BackSpace"),
+             QStringLiteral("BackSpace")});
+    xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("60"), QStringLiteral("3")});
+    QTRY_COMPARE(count->displayText(), QStringLiteral("3_"));
+    xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("60"), QStringLiteral("\u0665")});
+    QTRY_VERIFY(arrived.texts.contains(QStringLiteral("\u0665")));
+    QCOMPARE(count->displayText(), QStringLiteral("3_"));
+    QCOMPARE(count->cursorPosition(), 1);
+    screenshot(QStringLiteral("dice-after-refused-character.png"));
+}
+
+void TestDesktop::loadByKeyboardLeavesTheWindowAlive_data() {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("loads");
+    QTest::newRow("full path typed, Enter") << "Enter" << true;
+    QTest::newRow("double click on the file") << "double click" << true;
+    QTest::newRow("name typed, Open clicked") << "Open" << true;
+    QTest::newRow("name typed, Cancel clicked") << "Cancel" << false;
+}
+
+// Load, opened with Space on its button: however the dialog is closed, no popup of it may stay on screen, and
+// the main window is active again with the focus on "Load", so that Tab goes on from there.
+void TestDesktop::loadByKeyboardLeavesTheWindowAlive() {
+    QFETCH(QString, how);
+    QFETCH(bool, loads);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString sirBob = folder.filePath(QStringLiteral("Sir.Bob.mkh"));
+    {
+        QFile file(sirBob);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[ATTR]\r\nSTR=10\r\nIQ=11\r\n");
+    }
+
+    TForm1 window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    CONTROL(QTabWidget, pages, &window, "PageControl1");
+    pages->setCurrentIndex(1);
+    CONTROL(QPushButton, load, &window, "BtnLoad");
+    load->setFocus();
+    QTRY_VERIFY(load->hasFocus());
+
+    bool completionShown = false;
+    bool closed = false;
+    withNextFileDialog([&](QFileDialog* dialog) {
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+        // The dialog shows its folder as a list or as a table with details, whichever it was left in.
+        QAbstractItemView* list = nullptr;
+        for (const char* view : {"listView", "treeView"}) {
+            auto* candidate = dialog->findChild<QAbstractItemView*>(QString::fromLatin1(view));
+            if (candidate && candidate->isVisible()) {
+                list = candidate;
+            }
+        }
+        if (!name || !buttons || !list || !QTest::qWaitFor([&] { return name->hasFocus(); }, 5000)) {
+            return;
+        }
+        const auto typeName = [&](const QString& text) {
+            xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), text});
+            completionShown =
+                name->completer() && QTest::qWaitFor([&] { return name->completer()->popup()->isVisible(); }, 3000);
+        };
+        // A click that lands while the completion popup is up only closes the popup: like a user, click again.
+        const auto press = [&](QDialogButtonBox::StandardButton which) {
+            for (int attempt = 0; attempt < 3 && dialog->isVisible(); ++attempt) {
+                clickAt(buttons->button(which));
+                static_cast<void>(QTest::qWaitFor([&] { return !dialog->isVisible(); }, 1000));
+            }
+        };
+        if (how == QLatin1String("Enter")) {
+            typeName(sirBob);
+            xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+        } else {
+            dialog->setDirectory(folder.path());
+            const auto shown = [&] {
+                const QModelIndex root = list->rootIndex();
+                for (int row = 0; row < list->model()->rowCount(root); ++row) {
+                    const QModelIndex item = list->model()->index(row, 0, root);
+                    if (item.data().toString() == QLatin1String("Sir.Bob.mkh")) {
+                        return item;
+                    }
+                }
+                return QModelIndex();
+            };
+            if (!QTest::qWaitFor([&] { return shown().isValid(); }, 5000)) {
+                return;
+            }
+            if (how == QLatin1String("double click")) {
+                clickAt(list->viewport(), 2, list->visualRect(shown()));
+            } else if (how == QLatin1String("Open")) {
+                typeName(QStringLiteral("Sir.Bob.mkh"));
+                press(QDialogButtonBox::Open);
+            } else {
+                typeName(QStringLiteral("Sir"));
+                press(QDialogButtonBox::Cancel);
+            }
+        }
+        closed = QTest::qWaitFor([&] { return !dialog->isVisible(); }, 3000);
+    });
+    xdotool({QStringLiteral("key"), QStringLiteral("space")});
+    QTRY_VERIFY(closed);
+    if (how == QLatin1String("Enter")) {
+        // Without the popup up when Enter is pressed, this row would not show what it is for.
+        QVERIFY(completionShown);
+    }
+
+    QTRY_COMPARE(visiblePopups(), QStringList());
+    QTRY_VERIFY(window.isActiveWindow());
+    QTRY_COMPARE(QApplication::focusWidget(), load);
+    QCOMPARE(run(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")}), QByteArray::number(window.winId()));
+    QCOMPARE(fieldText(&window, "EdtStr"), loads ? QStringLiteral("10") : QStringLiteral(" "));
+    QCOMPARE(fieldText(&window, "EdtName"), loads ? QStringLiteral("Sir") : QString());
+    if (how == QLatin1String("Enter")) {
+        screenshot(QStringLiteral("after-load-by-keyboard.png"));
+    }
+
+    xdotool({QStringLiteral("key"), QStringLiteral("Tab")});
+    QTRY_VERIFY(QApplication::focusWidget() != load);
+    QVERIFY(window.isAncestorOf(QApplication::focusWidget()));
+}
+
+QTEST_MAIN(TestDesktop)
+#include "test_Desktop.moc"

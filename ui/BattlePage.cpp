@@ -1,0 +1,88 @@
+#include "BattlePage.h"
+
+#include "Dice.h"
+#include "EntryText.h"
+#include "StringGrid.h"
+
+#include <array>
+#include <memory>
+
+namespace {
+
+constexpr int kCaptionWidth = 100;
+
+// Rows 1 to 5 of the caption column.
+const std::array<const char*, 5> kCaptions = {
+    "Personal adds : ", "Weapon dice : ", "Weapon adds : ", "Weapon mult.  : ", "Combat total : "};
+
+// A caption without its blanks and colon, as a screen reader should say it: "Weapon dice".
+QString rowName(int row) {
+    if (row < 1 || row > int(kCaptions.size())) {
+        return {};
+    }
+    QString name = QString::fromLatin1(kCaptions[row - 1]).trimmed();
+    name.chop(1);
+    return name.trimmed();
+}
+
+QString columnName(int col) {
+    return col >= 1 ? QStringLiteral("Combatant %1").arg(col) : QString();
+}
+
+std::int32_t wrappingAdd(std::int32_t a, std::int32_t b) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
+}
+
+std::int32_t wrappingMultiply(std::int32_t a, std::int32_t b) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) * static_cast<std::uint32_t>(b));
+}
+
+// The text of each total a roll writes. Totals repeat across the columns of a big battle, so every column with
+// the same total shares one string rather than each cell allocating its own: a direct-mapped cache that keeps
+// the text of the last value seen in each slot.
+class TotalTexts {
+public:
+    const QString& of(std::int32_t value) {
+        Slot& slot = m_slots[static_cast<std::uint32_t>(value) % kSlots];
+        if (slot.text.isNull() || slot.value != value) {
+            slot = {value, toText(value)};
+        }
+        return slot.text;
+    }
+
+private:
+    static constexpr std::uint32_t kSlots = 1024;
+    struct Slot {
+        std::int32_t value = 0;
+        QString text;
+    };
+    std::array<Slot, kSlots> m_slots;
+};
+
+} // namespace
+
+void prepareBattleGrid(StringGrid& grid) {
+    grid.setColWidths(0, kCaptionWidth);
+    for (int row = 1; row <= int(kCaptions.size()); ++row) {
+        grid.setCells(0, row, QString::fromLatin1(kCaptions[row - 1]));
+    }
+    grid.setSectionNames(Qt::Vertical, rowName);
+    grid.setSectionNames(Qt::Horizontal, columnName);
+}
+
+std::int32_t rollParty(StringGrid& grid) {
+    const auto totals = std::make_unique<TotalTexts>();
+    std::int32_t grandTotal = 0;
+    const int cols = grid.ColCount();
+    for (int col = 1; col < cols; ++col) {
+        const std::int32_t personalAdds = readEntry(grid.cellView(col, 1));
+        const std::int32_t weaponDice = readEntry(grid.cellView(col, 2));
+        const std::int32_t weaponAdds = readEntry(grid.cellView(col, 3));
+        const std::int32_t multiplier = readEntry(grid.cellView(col, 4));
+        const std::int32_t ColumnTotal =
+            wrappingAdd(personalAdds, wrappingMultiply(multiplier, wrappingAdd(weaponAdds, RollDice(weaponDice))));
+        grid.setCells(col, 5, totals->of(ColumnTotal));
+        grandTotal = wrappingAdd(grandTotal, ColumnTotal);
+    }
+    return grandTotal;
+}
