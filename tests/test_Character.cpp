@@ -5,6 +5,7 @@
 #include "WindowTestSupport.h"
 
 #include <QAbstractItemView>
+#include <QClipboard>
 #include <QComboBox>
 #include <QCompleter>
 #include <QDialogButtonBox>
@@ -329,6 +330,20 @@ void TestCharacterPage::saveFailureShowsTheError() {
     QVERIFY(readOnly.shown);
     QCOMPARE(readOnly.text, QStringLiteral("Unable to write to %1.").arg(path));
     QCOMPARE(readAll(path), old);
+
+    // A name pasted with a NUL in it is shown whole, the NUL as its symbol, not cut where the NUL stands.
+    auto* const nameField = control<QLineEdit>(m_window.get(), "EdtName");
+    QApplication::clipboard()->setText(QStringLiteral("Bob") + QChar(0) + QStringLiteral("tail"));
+    nameField->setFocus();
+    nameField->selectAll();
+    QTest::keyClick(nameField, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(nameField->text().size(), 8);
+    SeenBox withNul;
+    closeNextBox(withNul);
+    clickOn(m_window.get(), "BtnSave");
+    QVERIFY(withNul.shown);
+    QCOMPARE(withNul.text, QStringLiteral("Unable to write to %1/Bob\u2400tail.mkh.").arg(programDir()));
+    QVERIFY(!QFile::exists(programDir() + QStringLiteral("/Bob.mkh")));
 }
 
 void TestCharacterPage::loadThroughTheDialog() {
