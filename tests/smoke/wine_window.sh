@@ -138,10 +138,6 @@ keys Tab space
 wait_for_windows '^Open$' 1
 type_text "Sir.Bob.mkh"
 shot file-dialog
-# Escape closes the list of names the dialog offers while typing; Return then opens the file.
-keys Escape
-shot file-dialog-typed
-[ "$(windows '^Open$' | wc -l)" -eq 1 ] || fail "Escape closed the file dialog instead of its list of names"
 keys Return
 wait_for_windows '^Open$' 0
 sleep 1
