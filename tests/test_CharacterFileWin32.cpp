@@ -6,6 +6,7 @@
 #include "TempDirectory.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
@@ -187,6 +188,44 @@ TEST(CharacterFile, NoTemporaryFileOutlivesTheNextSave) {
     const std::vector<std::string> expected{"/" + stillSaving, "/.murkhollow-save-notes.tmp", "/Bob.mkh"};
     EXPECT_EQ(names, expected);
     EXPECT_EQ(valuesOf(loaded(dir / "Bob.mkh")), kBob);
+}
+
+BY_HANDLE_FILE_INFORMATION informationOf(const std::string& path) {
+    BY_HANDLE_FILE_INFORMATION information{};
+    const HANDLE file = ::CreateFileW(pathOf(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+        ::GetFileInformationByHandle(file, &information);
+        ::CloseHandle(file);
+    }
+    return information;
+}
+
+// A folder that takes no new file from us, holding a file we may write: the file is rewritten where it is.
+// Windows makes such a folder with access rights, which Wine keeps but does not enforce, and Wine leaves a
+// folder's read-only attribute to Explorer, as Windows does; so scripts/test-windows makes the folder with
+// POSIX permissions, names it in MURKHOLLOW_READ_ONLY_FOLDER (holding Bob.mkh with the old text) and runs
+// this test as an ordinary user.
+TEST(CharacterFile, ReadOnlyFolderRewritesTheFileInPlace) {
+    const char* const folder = std::getenv("MURKHOLLOW_READ_ONLY_FOLDER");
+    if (!folder) {
+        GTEST_SKIP() << "needs a read-only folder made by scripts/test-windows";
+    }
+    const std::string directory = folder;
+    const std::string path = directory + "/Bob.mkh";
+    ASSERT_EQ(readBytes(path), kOldText);
+    // The folder takes no new file: a new character cannot be saved there.
+    EXPECT_THROW(saveCharacterTo(characterWith("Alice", kBob), directory), Exception);
+    ASSERT_EQ(snapshot(directory).size(), 1u);
+
+    const BY_HANDLE_FILE_INFORMATION before = informationOf(path);
+    saveCharacterTo(characterWith("Bob", kBob), directory);
+    const BY_HANDLE_FILE_INFORMATION after = informationOf(path);
+    EXPECT_EQ(after.nFileIndexLow, before.nFileIndexLow);
+    EXPECT_EQ(after.nFileIndexHigh, before.nFileIndexHigh);
+    EXPECT_EQ(valuesOf(loaded(path)), kBob);
+    EXPECT_NE(readBytes(path).find("; old file\r\n"), std::string::npos);
+    EXPECT_EQ(snapshot(directory).size(), 1u);
 }
 
 } // namespace
