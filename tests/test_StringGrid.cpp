@@ -511,8 +511,14 @@ void TestStringGrid::screenReadersNameCellsByRowAndColumn() {
     const QList<QAccessibleInterface*> columnHeaders = cell->columnHeaderCells();
     QCOMPARE(rowHeaders.size(), 1);
     QCOMPARE(columnHeaders.size(), 1);
-    QCOMPARE(rowHeaders[0]->text(QAccessible::Name), QStringLiteral("Weapon dice"));
-    QCOMPARE(columnHeaders[0]->text(QAccessible::Name), QStringLiteral("Combatant 3"));
+    const QString rowHeader = rowHeaders[0]->text(QAccessible::Name);
+    const QString columnHeader = columnHeaders[0]->text(QAccessible::Name);
+    // Qt hands these header cells out without keeping them: hand them to its cache to be deleted.
+    for (QAccessibleInterface* header : rowHeaders + columnHeaders) {
+        QAccessible::deleteAccessibleInterface(QAccessible::registerAccessibleInterface(header));
+    }
+    QCOMPARE(rowHeader, QStringLiteral("Weapon dice"));
+    QCOMPARE(columnHeader, QStringLiteral("Combatant 3"));
     QVERIFY(grid->horizontalHeader()->isHidden());
     QVERIFY(grid->verticalHeader()->isHidden());
 
