@@ -56,7 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
     const std::array<std::int32_t, 9> values{character.Str, character.IQ,  character.Lck, character.Con, character.Dex,
                                              character.Chr, character.Pwr, character.Spd, character.Gold};
     const std::array<std::string_view, 9> keys{"STR", "IQ", "LCK", "CON", "DEX", "CHR", "PWR", "SPD", "GLD"};
-    const std::vector<reference::Line> lines = reference::lines(text);
+    const std::string decoded = reference::decodedText(text);
+    const std::vector<reference::Line> lines = reference::lines(decoded);
     for (std::size_t i = 0; i < keys.size(); ++i) {
         FUZZ_CHECK(values[i] == expectedValue(lines, keys[i]));
     }

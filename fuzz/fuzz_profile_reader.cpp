@@ -94,8 +94,12 @@ void checkWriting(std::string_view text, const std::vector<Line>& lines) {
     }
     const std::string updated = updatedProfileText(text, section, entries);
     FUZZ_CHECK(updated == reference::updatedText(text, section, settings));
+    // A UTF-16 text holds only whole characters: a value cut in the middle of one does not come back.
     for (const reference::Setting& setting : settings) {
-        FUZZ_CHECK(profileString(updated, section, setting.key, kDefault) == setting.value);
+        if (!reference::isUtf16(text) ||
+            reference::decodedText(reference::utf16Of(setting.value, false)) == setting.value) {
+            FUZZ_CHECK(profileString(updated, section, setting.key, kDefault) == setting.value);
+        }
     }
 }
 
@@ -103,7 +107,9 @@ void checkWriting(std::string_view text, const std::vector<Line>& lines) {
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size) {
     const std::string_view text = inputText(data, size);
-    const std::vector<Line> lines = reference::lines(text);
+    // A UTF-16 text is read as the UTF-8 it stands for.
+    const std::string decoded = reference::decodedText(text);
+    const std::vector<Line> lines = reference::lines(decoded);
     checkReading(text, lines);
     checkWriting(text, lines);
     return 0;

@@ -35,4 +35,9 @@ std::optional<std::string> readProfileText(const std::string& path);
 //
 // Writing sets SIGXFSZ to be ignored, unless the program already handles it, so that reaching the file size
 // limit is a failed write rather than the end of the program.
+//
+// On Windows (ProfileFileWin32.cpp) paths cross to the system as UTF-16, and a path that is not UTF-8 is
+// refused. The new file takes the old one's hidden, system and archive attributes where POSIX keeps mode bits;
+// a read-only file is refused, as Windows refuses to replace one; the in-place case is a folder that refuses
+// us new files. Consoles, devices and pipes ("CON", "NUL", "\\.\pipe\...") are not files to read.
 bool writeProfileStrings(const std::string& path, std::string_view section, std::span<const ProfileEntry> entries);

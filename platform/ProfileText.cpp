@@ -1,12 +1,16 @@
 #include "ProfileText.h"
 
+#include "Utf16Text.h"
+
 #include <algorithm>
 #include <vector>
 
 namespace {
 
+// What Windows' profile calls take for blanks around names and values: also vertical tabs, form feeds and the
+// end-of-file mark of old editors, Ctrl+Z.
 bool isBlank(char c) {
-    return c == ' ' || c == '\t';
+    return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\x1a';
 }
 
 bool isLineEnd(char c) {
@@ -40,6 +44,7 @@ struct ProfileLine {
     std::size_t end = 0;        // where the next line starts
     Kind kind = Kind::Other;
     std::string_view name; // the section name or the key
+    bool hasValue = false; // an entry without "=" has none; its valueBegin and valueEnd mark the key's end
     std::size_t valueBegin = 0;
     std::size_t valueEnd = 0;
 
@@ -60,12 +65,12 @@ public:
             return false;
         }
         const std::size_t begin = m_next;
-        const std::size_t newline = m_text.find('\n', begin);
-        if (newline == std::string_view::npos) {
+        const std::size_t lineEnd = m_text.find_first_of("\r\n", begin);
+        if (lineEnd == std::string_view::npos) {
             line.contentEnd = line.end = m_text.size();
         } else {
-            line.end = newline + 1;
-            line.contentEnd = newline > begin && m_text[newline - 1] == '\r' ? newline - 1 : newline;
+            line.contentEnd = lineEnd;
+            line.end = m_text.substr(lineEnd, 2) == "\r\n" ? lineEnd + 2 : lineEnd + 1;
         }
         m_next = line.end;
         classify(begin, line);
@@ -77,22 +82,25 @@ private:
         const std::string_view content = m_text.substr(begin, line.contentEnd - begin);
         line.kind = ProfileLine::Kind::Other;
         line.name = {};
-        const std::size_t first = content.find_first_not_of(" \t");
-        if (first == std::string_view::npos || content[first] == ';') {
+        const std::size_t first = std::find_if_not(content.begin(), content.end(), isBlank) - content.begin();
+        if (first == content.size() || content[first] == ';') {
             return;
         }
-        if (content[first] == '[') {
-            const std::size_t close = content.find(']', first + 1);
-            const std::size_t nameEnd = close == std::string_view::npos ? content.size() : close;
+        const std::size_t close = content.rfind(']');
+        if (content[first] == '[' && close != std::string_view::npos && close > first) {
             line.kind = ProfileLine::Kind::Section;
-            line.name = trimBlanks(content.substr(first + 1, nameEnd - first - 1));
+            line.name = trimBlanks(content.substr(first + 1, close - first - 1));
             return;
         }
-        const std::size_t equals = content.find('=', first);
-        if (equals == std::string_view::npos) {
-            return;
-        }
+        // Any other line is an entry, a "[SECTION" without its "]" too; one without "=" has a key and no value.
         line.kind = ProfileLine::Kind::Entry;
+        const std::size_t equals = content.find('=', first);
+        line.hasValue = equals != std::string_view::npos;
+        if (!line.hasValue) {
+            line.name = trimBlanks(content.substr(first));
+            line.valueBegin = line.valueEnd = begin + first + line.name.size();
+            return;
+        }
         line.name = trimBlanks(content.substr(first, equals - first));
         // An empty value sits after the blanks that follow '=', so that a value set later lands where a
         // value written by hand would.
@@ -135,11 +143,24 @@ template <typename Visit> bool visitSection(std::string_view text, std::string_v
 }
 
 std::string_view lineEndOf(std::string_view text) {
-    const std::size_t newline = text.find('\n');
-    if (newline == std::string_view::npos || (newline > 0 && text[newline - 1] == '\r')) {
+    const std::size_t lineEnd = text.find_first_of("\r\n");
+    if (lineEnd == std::string_view::npos || text.substr(lineEnd, 2) == "\r\n") {
         return "\r\n";
     }
-    return "\n";
+    return text[lineEnd] == '\r' ? "\r" : "\n";
+}
+
+bool isQuote(char c) {
+    return c == '"' || c == '\'';
+}
+
+// A value as Windows' profile calls give it: up to a NUL character, and without the quotes around it.
+std::string_view unquoted(std::string_view value) {
+    value = value.substr(0, value.find('\0'));
+    if (value.size() >= 2 && isQuote(value.front()) && value.back() == value.front()) {
+        value = value.substr(1, value.size() - 2);
+    }
+    return value;
 }
 
 void appendEntry(std::string& out, const ProfileEntry& entry, std::string_view lineEnd) {
@@ -153,19 +174,27 @@ void appendEntry(std::string& out, const ProfileEntry& entry, std::string_view l
 
 std::string profileString(std::string_view text, std::string_view section, std::string_view key,
                           std::string_view defaultValue) {
+    if (const std::optional<Utf16Order> order = utf16Order(text)) {
+        return profileString(utf8FromUtf16(text, *order), section, key, defaultValue);
+    }
     std::string value(defaultValue);
     visitSection(text, section, [&](const ProfileLine& line) {
         if (line.kind != ProfileLine::Kind::Entry || !equalsIgnoringCase(line.name, key)) {
             return true;
         }
-        const std::size_t length = std::min(line.valueEnd - line.valueBegin, kProfileValueMax);
-        value.assign(text.substr(line.valueBegin, length));
+        if (line.hasValue) {
+            value.assign(
+                unquoted(text.substr(line.valueBegin, line.valueEnd - line.valueBegin)).substr(0, kProfileValueMax));
+        }
         return false;
     });
     return value;
 }
 
 std::string updatedProfileText(std::string_view text, std::string_view section, std::span<const ProfileEntry> entries) {
+    if (const std::optional<Utf16Order> order = utf16Order(text)) {
+        return utf16FromUtf8(updatedProfileText(utf8FromUtf16(text, *order), section, entries), *order);
+    }
     const std::string_view lineEnd = lineEndOf(text);
     std::vector<bool> done(entries.size(), false);
     std::string out;
@@ -182,6 +211,9 @@ std::string updatedProfileText(std::string_view text, std::string_view section, 
         for (std::size_t i = 0; i < entries.size(); ++i) {
             if (!done[i] && equalsIgnoringCase(line.name, entries[i].key)) {
                 out.append(text.substr(copied, line.valueBegin - copied));
+                if (!line.hasValue) {
+                    out += '=';
+                }
                 out += entries[i].value;
                 copied = line.valueEnd;
                 done[i] = true;
@@ -193,7 +225,7 @@ std::string updatedProfileText(std::string_view text, std::string_view section, 
 
     if (!found) {
         out.append(text);
-        if (!text.empty() && text.back() != '\n') {
+        if (!text.empty() && !isLineEnd(text.back())) {
             out += lineEnd;
         }
         out += '[';
@@ -222,11 +254,11 @@ std::string updatedProfileText(std::string_view text, std::string_view section, 
 
 bool isValidProfileName(std::string_view name) {
     return !name.empty() && !isBlank(name.front()) && !isBlank(name.back()) && name.front() != '[' &&
-           name.front() != ';' && name.find_first_of("\r\n=]") == std::string_view::npos;
+           name.front() != ';' && name.find_first_of(std::string_view("\r\n=]\0", 5)) == std::string_view::npos;
 }
 
 bool isValidProfileValue(std::string_view value) {
-    return (value.empty() || (!isBlank(value.front()) && !isBlank(value.back()))) &&
+    return (value.empty() || (!isBlank(value.front()) && !isBlank(value.back()))) && unquoted(value) == value &&
            std::none_of(value.begin(), value.end(), isLineEnd);
 }
 

@@ -8,16 +8,20 @@
 // The text of profile files: the "[SECTION]" / "KEY=value" files the program keeps its characters in. This
 // unit holds the rules only, on text in memory; ProfileFile.h reads and writes the files.
 //
-// How a text is read, line by line (LF or CR LF ends, the last line with or without one):
-//   * a line whose first non-blank character is ';' is a comment; blanks are spaces and tabs;
-//   * a line whose first non-blank character is '[' starts a section; its name is what stands between the
-//     '[' and the first ']' (or the end of the line), blanks around it dropped;
-//   * a line holding '=' is an entry: the key is the text before the first '=', the value the text after it,
-//     both without the blanks around them;
-//   * any other line, and any entry before the first section, belongs to no section and is never read.
+// How a text is read is how Windows' own profile calls read it, so that files players edited by hand load as
+// they do there. Line by line, lines ending in LF, CR LF or a lone CR (the last line with or without one):
+//   * blanks are spaces, tabs, vertical tabs, form feeds and Ctrl+Z;
+//   * a line whose first non-blank character is ';' is a comment;
+//   * a line whose first non-blank character is '[' and that holds a ']' starts a section; its name is what
+//     stands between the '[' and the last ']', blanks around it dropped;
+//   * any other line that is not blank is an entry: the key is the text before the first '=', the value the
+//     text after it, both without the blanks around them. A value ends at a NUL character, and loses one pair
+//     of quotes around it, '"' or "'". A line without '=' is a key without a value: it reads as absent;
+//   * entries before the first section belong to no section and are never read.
 // Section and key names match ignoring the case of ASCII letters. Only the first section with the name is
 // read or written, and within it only the first entry with the key. A UTF-8 byte order mark at the start of
-// the text is skipped.
+// the text is skipped; a text with a UTF-16 byte order mark is read as UTF-16 and updated as UTF-16, with
+// names and values in UTF-8 as everywhere else.
 
 // Longest value read: longer values are cut to this many characters.
 inline constexpr std::size_t kProfileValueMax = 1023;
@@ -37,15 +41,15 @@ std::string profileString(std::string_view text, std::string_view section, std::
 //     "[SECTION]" line when it has none);
 //   * a missing section is added at the end of the text, spelled as given, holding the entries.
 // Added lines end as the first line of the text does; a text without a line end gets CR LF, and a last line
-// that lacks one gets one when lines are added after it.
+// that lacks one gets one when lines are added after it. A key without a value gets "=" and the value.
 // The arguments are expected to pass isValidProfileUpdate.
 std::string updatedProfileText(std::string_view text, std::string_view section, std::span<const ProfileEntry> entries);
 
 // A section or key name that reads back as itself: not empty, no blank at either end, no line end, no
-// '=' or ']', and not starting with '[' or ';'.
+// '=', ']' or NUL, and not starting with '[' or ';'.
 bool isValidProfileName(std::string_view name);
 
-// A value that reads back as itself: no line end and no blank at either end.
+// A value that reads back as itself: no line end, no NUL, no blank at either end and no quotes around it.
 bool isValidProfileValue(std::string_view value);
 
 // An update whose every entry reads back as written: valid names and values, keys distinct ignoring case.

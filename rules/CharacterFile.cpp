@@ -2,6 +2,7 @@
 
 #include "Errors.h"
 #include "IntegerText.h"
+#include "PathName.h"
 #include "ProfileFile.h"
 #include "ProgramPath.h"
 
@@ -43,8 +44,7 @@ std::int32_t readValue(std::string_view text, std::string_view key) {
 
 // The file name without its directory, up to its first "."; empty when it has no ".".
 std::string nameFromPath(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    const std::string_view file = std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1);
+    const std::string_view file = fileNameOf(path);
     const std::size_t dot = file.find('.');
     return dot == std::string_view::npos ? std::string() : std::string(file.substr(0, dot));
 }
@@ -61,7 +61,7 @@ void saveCharacterTo(const TCharacter& character, const std::optional<std::strin
         throw Exception("Unable to write to " + character.Name + ".mkh");
     }
     const std::string path = characterFilePath(*directory, character.Name);
-    if (character.Name.find('/') != std::string::npos) {
+    if (holdsPathSeparator(character.Name)) {
         throw Exception("Unable to write to " + path);
     }
     std::array<ProfileEntry, kFields.size()> entries;

@@ -4,34 +4,54 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <random>
 #include <stdexcept>
-#include <stdlib.h>
 #include <string>
-#include <sys/stat.h>
 #include <system_error>
+
+// Paths in the program are UTF-8 text on every system; the file system's own paths may be UTF-16 (Windows).
+inline std::filesystem::path pathOf(const std::string& utf8) {
+    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+inline std::string utf8Of(const std::filesystem::path& path) {
+    const std::u8string text = path.generic_u8string();
+    return std::string(text.begin(), text.end());
+}
 
 // A fresh directory under the system's temporary directory, removed with everything in it at the end of
 // its scope, whatever permissions a test left on it.
 class TempDirectory {
 public:
     TempDirectory() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "murkhollow-test-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) {
+        namespace fs = std::filesystem;
+        std::random_device random;
+        const fs::path base = fs::temp_directory_path();
+        for (int attempt = 0; attempt < 100 && m_path.empty(); ++attempt) {
+            const fs::path candidate = base / ("murkhollow-test-" + std::to_string(random()));
+            std::error_code error;
+            if (fs::create_directory(candidate, error)) {
+                fs::permissions(candidate, fs::perms::owner_all, fs::perm_options::replace, error);
+                m_path = utf8Of(candidate);
+            }
+        }
+        if (m_path.empty()) {
             throw std::runtime_error("cannot create a temporary directory");
         }
-        m_path = pattern;
     }
     ~TempDirectory() {
         namespace fs = std::filesystem;
         std::error_code error;
-        fs::permissions(m_path, fs::perms::owner_all, fs::perm_options::add, error);
-        for (auto it = fs::recursive_directory_iterator(m_path, error); !error && it != fs::end(it);
+        const fs::path root = pathOf(m_path);
+        fs::permissions(root, fs::perms::owner_all, fs::perm_options::add, error);
+        for (auto it = fs::recursive_directory_iterator(root, error); !error && it != fs::end(it);
              it.increment(error)) {
-            if (it->is_directory(error) && !it->is_symlink(error)) {
+            if (!it->is_symlink(error)) {
+                // Windows removes no read-only file.
                 fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, error);
             }
         }
-        fs::remove_all(m_path, error);
+        fs::remove_all(root, error);
     }
     TempDirectory(const TempDirectory&) = delete;
     TempDirectory& operator=(const TempDirectory&) = delete;
@@ -44,7 +64,7 @@ private:
 };
 
 inline std::string readBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(pathOf(path), std::ios::binary);
     if (!in) {
         throw std::runtime_error("cannot read " + path);
     }
@@ -52,28 +72,31 @@ inline std::string readBytes(const std::string& path) {
 }
 
 inline void writeBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    std::ofstream out(pathOf(path), std::ios::binary | std::ios::trunc);
     out << bytes;
     if (!out.flush()) {
         throw std::runtime_error("cannot write " + path);
     }
 }
 
+// The mode bits (on Windows: 0444 for a read-only file, else 0666).
 inline unsigned permissionBits(const std::string& path) {
-    struct stat status {};
-    if (::lstat(path.c_str(), &status) != 0) {
+    std::error_code error;
+    const auto status = std::filesystem::symlink_status(pathOf(path), error);
+    if (error) {
         throw std::runtime_error("cannot stat " + path);
     }
-    return status.st_mode & 07777;
+    return static_cast<unsigned>(status.permissions()) & 07777;
 }
 
-// Everything under a directory: for each path below it, its kind and permission bits, and a file's bytes.
-// Two snapshots compare equal when nothing was created, removed or changed in between.
+// Everything under a directory: for each path below it ("/name", "/folder/name"), its kind and mode bits, and
+// a file's bytes. Two snapshots compare equal when nothing was created, removed or changed in between.
 inline std::map<std::string, std::string> snapshot(const std::string& directory) {
     namespace fs = std::filesystem;
+    const fs::path root = pathOf(directory);
     std::map<std::string, std::string> seen;
-    for (const auto& entry : fs::recursive_directory_iterator(directory)) {
-        const std::string path = entry.path().string();
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        const std::string path = utf8Of(entry.path());
         const auto status = entry.symlink_status();
         // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) about " " + a temporary string.
         std::string description = std::to_string(static_cast<int>(status.type()));
@@ -83,7 +106,7 @@ inline std::map<std::string, std::string> snapshot(const std::string& directory)
             description += ' ';
             description += readBytes(path);
         }
-        seen[path.substr(directory.size())] = description;
+        seen["/" + utf8Of(entry.path().lexically_relative(root))] = description;
     }
     return seen;
 }

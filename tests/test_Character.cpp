@@ -19,12 +19,14 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
-#include <fcntl.h>
-#include <filesystem>
 #include <functional>
+
+#ifdef Q_OS_LINUX
+#include <fcntl.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -125,6 +127,7 @@ void chooseAllFiles(QFileDialog* dialog) {
     }
 }
 
+#ifdef Q_OS_LINUX
 // Files of our own that are opened in a folder, told by inotify; directories are left out.
 class OpenedFiles {
 public:
@@ -155,6 +158,7 @@ public:
 private:
     int m_watch;
 };
+#endif
 
 } // namespace
 
@@ -175,7 +179,9 @@ private slots:
     void dialogRemembersNameAndFilterAndCancelChangesNothing();
     void cancelLeavesTheLastConfirmedChoice();
     void allFilesListsNamesWithoutADot();
+#ifdef Q_OS_LINUX
     void browsingOpensNoFile();
+#endif
 
 private:
     std::unique_ptr<TForm1> m_window;
@@ -237,7 +243,7 @@ void TestCharacterPage::saveWritesTheFileNamedAfterTheCharacter() {
     QCOMPARE(QString::fromStdString(CurrentCharacter->Name), name);
 
     TCharacter loaded;
-    loaded.LoadFromFile(QFile::encodeName(path).toStdString());
+    loaded.LoadFromFile(path.toStdString());
     QCOMPARE(valuesOf(loaded), valuesOf(*CurrentCharacter));
     QCOMPARE(shownValues(m_window.get()), QStringList(9, QStringLiteral(" ")));
 
@@ -265,11 +271,11 @@ void TestCharacterPage::saveNamesTheFileExactlyAsTyped() {
     QFETCH(QString, typed);
     QFETCH(QByteArray, fileName);
     const std::string path = programDirectory().value_or("") + '/' + fileName.toStdString();
-    m_savedFiles << QFile::decodeName(QByteArray::fromStdString(path));
+    m_savedFiles << QString::fromStdString(path);
     typeInto(control<QLineEdit>(m_window.get(), "EdtName"), typed);
     QCOMPARE(fieldText(m_window.get(), "EdtName"), typed);
     clickOn(m_window.get(), "BtnSave");
-    QVERIFY2(std::filesystem::exists(path), path.c_str());
+    QVERIFY2(QFile::exists(QString::fromStdString(path)), path.c_str());
 }
 
 void TestCharacterPage::namesThatDifferBeyondAsciiAreTwoFiles() {
@@ -292,9 +298,9 @@ void TestCharacterPage::namesThatDifferBeyondAsciiAreTwoFiles() {
     clickOn(m_window.get(), "BtnSave");
 
     TCharacter first;
-    first.LoadFromFile(QFile::encodeName(m_savedFiles[0]).toStdString());
+    first.LoadFromFile(m_savedFiles[0].toStdString());
     TCharacter second;
-    second.LoadFromFile(QFile::encodeName(m_savedFiles[1]).toStdString());
+    second.LoadFromFile(m_savedFiles[1].toStdString());
     QCOMPARE(first.Str, 3);
     QCOMPARE(second.Str, 18);
 }
@@ -467,6 +473,7 @@ void TestCharacterPage::allFilesListsNamesWithoutADot() {
     QCOMPARE(underAllFiles, (QStringList{QStringLiteral("Bob"), QStringLiteral("Sir.Bob.mkh")}));
 }
 
+#ifdef Q_OS_LINUX
 // The dialog shows each entry's type, and Qt's own guess reads a file whose name says nothing; some files never
 // answer (/proc/kmsg, a pipe without a writer) and the dialog would wait for good. It must look at names only.
 void TestCharacterPage::browsingOpensNoFile() {
@@ -514,6 +521,7 @@ void TestCharacterPage::browsingOpensNoFile() {
     QCOMPARE(opened.names(), QStringList());
     QCOMPARE(typed.size(), files.size() + 1);
 }
+#endif
 
 QTEST_MAIN(TestCharacterPage)
 #include "test_Character.moc"

@@ -1,13 +1,14 @@
 #include "ProfileFile.h"
-#include "ProgramPath.h"
 #include "TempDirectory.h"
+#include "Utf16Bytes.h"
 
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
+
+// The profile text rules, and the files on every system; test_ProfileFilePosix.cpp and
+// test_ProfileFileWin32.cpp hold what only one system has.
 
 namespace {
 
@@ -27,13 +28,28 @@ const ReadCase kReads[] = {
     {"case of names ignored", "[aTtR]\nsTr=5\n", "5"},
     {"blanks inside brackets", "  [ \tATTR ]\nSTR=5\n", "5"},
     {"text after ] ignored", "[ATTR] ; main\nSTR=5\n", "5"},
+    {"section name runs to the last ]", "[ATTR] ; [main]\nSTR=5\n", kNone},
+    {"header without ] is no section", "[ATTR\nSTR=5\n", kNone},
     {"comment lines skipped", "[ATTR]\n;STR=1\n \t; STR=2\nSTR=3\n", "3"},
-    {"line without = skipped", "[ATTR]\nSTR\nSTR=4\n", "4"},
+    {"line without = is a key without a value", "[ATTR]\nSTR\nSTR=4\n", kNone},
     {"value holds =", "[ATTR]\nSTR=a=b\n", "a=b"},
     {"empty value is not the default", "[ATTR]\nSTR=\n", ""},
     {"blanks-only value is empty", "[ATTR]\nSTR= \t \n", ""},
     {"first entry with the key wins", "[ATTR]\nSTR=1\nstr=2\n", "1"},
     {"byte order mark skipped", "\xEF\xBB\xBF[ATTR]\r\nSTR=5", "5"},
+    {"lone CR line ends", "[ATTR]\rIQ=1\rSTR=5\r", "5"},
+    {"a CR ends a line among LF lines", "[ATTR]\nIQ=1\rSTR=5\n", "5"},
+    {"double quotes dropped", "[ATTR]\nSTR= \"5 7\" \n", "5 7"},
+    {"single quotes dropped", "[ATTR]\nSTR='5'\n", "5"},
+    {"only one pair of quotes dropped", "[ATTR]\nSTR=\"\"5\"\"\n", "\"5\""},
+    {"quotes that do not match kept", "[ATTR]\nSTR=\"5'\n", "\"5'"},
+    {"a lone quote kept", "[ATTR]\nSTR=\"\n", "\""},
+    {"value ends at a NUL", std::string("[ATTR]\nSTR=5\0 6\n", 16), "5"},
+    {"vertical tab, form feed and Ctrl+Z are blanks", "[\vATTR\f]\n\x1aSTR\v=\f5\x1a\n", "5"},
+    {"other control characters are kept", "[ATTR]\nSTR=\x01\x35\x7f\n", "\x01\x35\x7f"},
+    {"UTF-16 little-endian", utf16Bytes(u"[ATTR]\r\nSTR=5\r\n"), "5"},
+    {"UTF-16 big-endian, read as UTF-8", utf16Bytes(u"[attr]\nstr=Zo\u00EB \U0001F3B2\n", true),
+     "Zo\xC3\xAB \xF0\x9F\x8E\xB2"},
     {"key of another section", "[OTHER]\nSTR=1\n[ATTR]\nIQ=2\n", kNone},
     {"key before any section", "STR=1\n[ATTR]\nIQ=2\n", kNone},
     {"section ends at the next one", "[ATTR]\n[NEXT]\nSTR=1\n", kNone},
@@ -90,6 +106,12 @@ const UpdateCase kUpdates[] = {
      "; STR=1\n[OTHER]\nSTR=1\n[ATTR]\n;IQ=1\nIQ=-3\nSTR=12\n"},
     {"added lines end as the first line does", "[ATTR]\nSTR=1\r\n", "[ATTR]\nSTR=12\r\nIQ=-3\n"},
     {"byte order mark kept", "\xEF\xBB\xBF[ATTR]\r\nSTR=1\r\n", "\xEF\xBB\xBF[ATTR]\r\nSTR=12\r\nIQ=-3\r\n"},
+    {"lone CR line ends kept", "[ATTR]\rSTR=1\r", "[ATTR]\rSTR=12\rIQ=-3\r"},
+    {"keys without a value get one", "[ATTR]\nSTR\nIQ \n", "[ATTR]\nSTR=12\nIQ=-3 \n"},
+    {"quoted value replaced with its quotes", "[ATTR]\nSTR=\"5\"\n", "[ATTR]\nSTR=12\nIQ=-3\n"},
+    {"header without ] is no section", "[ATTR\nSTR=1\n", "[ATTR\nSTR=1\n[ATTR]\nSTR=12\nIQ=-3\n"},
+    {"UTF-16 stays UTF-16", utf16Bytes(u"[ATTR]\r\nSTR=1\r\n", true),
+     utf16Bytes(u"[ATTR]\r\nSTR=12\r\nIQ=-3\r\n", true)},
 };
 
 TEST(ProfileUpdate, ChangesOnlyTheEntries) {
@@ -128,17 +150,21 @@ TEST(ProfileUpdate, WhatCanBeWritten) {
     EXPECT_FALSE(isValidProfileValue(" 1"));
     EXPECT_FALSE(isValidProfileValue("1\t"));
     EXPECT_FALSE(isValidProfileValue("1\r\n"));
+    // Quotes around a value and what follows a NUL do not read back.
+    EXPECT_FALSE(isValidProfileValue("\"1\""));
+    EXPECT_FALSE(isValidProfileValue("'1'"));
+    EXPECT_FALSE(isValidProfileValue(std::string("1\0", 2)));
+    EXPECT_TRUE(isValidProfileValue("\"1"));
+    EXPECT_TRUE(isValidProfileValue("1 \"2\""));
 }
 
 TEST(ProfileFile, ReadsOnlyRegularFiles) {
     TempDirectory dir;
     const std::string bytes = std::string("[ATTR]\r\nSTR=1\0\r\n", 16);
     writeBytes(dir / "plain.ini", bytes);
-    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
     EXPECT_EQ(readProfileText(dir / "plain.ini"), bytes);
     EXPECT_EQ(readProfileText(dir / "missing.ini"), std::nullopt);
     EXPECT_EQ(readProfileText(dir.path()), std::nullopt);
-    EXPECT_EQ(readProfileText(dir / "pipe"), std::nullopt);
     EXPECT_EQ(readProfileText(""), std::nullopt);
 }
 
@@ -150,42 +176,6 @@ TEST(ProfileFile, ReadsNoFileLargerThanTheLimit) {
     EXPECT_EQ(readProfileText(dir / "largest.ini"), text);
     writeBytes(dir / "larger.ini", text + ";");
     EXPECT_EQ(readProfileText(dir / "larger.ini"), std::nullopt);
-}
-
-TEST(ProfileFile, NewFileFollowsTheUmaskAndReplacingKeepsTheMode) {
-    TempDirectory dir;
-    const std::string path = dir / "new.ini";
-    const mode_t mask = ::umask(022);
-    const std::vector<ProfileEntry> first{{"A", "1"}};
-    const bool created = writeProfileStrings(path, "S", first);
-    ::umask(mask);
-    ASSERT_TRUE(created);
-    EXPECT_EQ(readBytes(path), "[S]\r\nA=1\r\n");
-    EXPECT_EQ(permissionBits(path), 0644u);
-
-    ASSERT_EQ(::chmod(path.c_str(), 01640), 0);
-    const std::vector<ProfileEntry> second{{"a", "2"}, {"B", "3"}};
-    ASSERT_TRUE(writeProfileStrings(path, "s", second));
-    EXPECT_EQ(readBytes(path), "[S]\r\nA=2\r\nB=3\r\n");
-    EXPECT_EQ(permissionBits(path), 01640u);
-    EXPECT_EQ(snapshot(dir.path()).size(), 1u);
-}
-
-TEST(ProfileFile, WritesThroughASymbolicLink) {
-    TempDirectory dir;
-    ASSERT_EQ(::mkdir((dir / "real").c_str(), 0700), 0);
-    writeBytes(dir / "real/target.ini", "[S]\nA=1\n");
-    ASSERT_EQ(::symlink("real/target.ini", (dir / "link.ini").c_str()), 0);
-    const std::vector<ProfileEntry> entries{{"A", "2"}};
-    ASSERT_TRUE(writeProfileStrings(dir / "link.ini", "S", entries));
-    EXPECT_EQ(readBytes(dir / "real/target.ini"), "[S]\nA=2\n");
-    EXPECT_EQ(std::filesystem::read_symlink(dir / "link.ini"), "real/target.ini");
-
-    // A link to nowhere is not turned into a file.
-    ASSERT_EQ(::symlink("real/absent.ini", (dir / "dangling.ini").c_str()), 0);
-    const auto before = snapshot(dir.path());
-    EXPECT_FALSE(writeProfileStrings(dir / "dangling.ini", "S", entries));
-    EXPECT_EQ(snapshot(dir.path()), before);
 }
 
 TEST(ProfileFile, RefusesWhatWouldNotReadBack) {
@@ -200,15 +190,6 @@ TEST(ProfileFile, RefusesWhatWouldNotReadBack) {
     EXPECT_FALSE(writeProfileStrings(path, "S]", fine));
     EXPECT_FALSE(writeProfileStrings(path + std::string("\0x", 2), "S", fine));
     EXPECT_TRUE(snapshot(dir.path()).empty());
-}
-
-TEST(ProgramPath, DirectoryOfTheProgram) {
-    EXPECT_EQ(directoryOfProgram("/opt/murkhollow/murkhollow"), "/opt/murkhollow");
-    EXPECT_EQ(directoryOfProgram("/murkhollow"), "/");
-    // What an unreadable link gives: no directory, rather than one the save would aim at by mistake.
-    EXPECT_EQ(directoryOfProgram(""), std::nullopt);
-    EXPECT_EQ(directoryOfProgram("murkhollow"), std::nullopt);
-    EXPECT_TRUE(programDirectory());
 }
 
 } // namespace

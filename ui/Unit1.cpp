@@ -14,7 +14,6 @@
 #include "StringGrid.h"
 
 #include <QAccessible>
-#include <QFile>
 
 #include <exception>
 #include <utility>
@@ -80,8 +79,7 @@ void ShowCharacter(const TCharacter& character) {
 
 TForm1::TForm1(QWidget* parent)
     // Characters are saved next to the program, so that is where "Load" first looks.
-    : QWidget(parent),
-      OpenDialog1(new OpenDialog(this, QFile::decodeName(QByteArray::fromStdString(programDirectory().value_or(""))))),
+    : QWidget(parent), OpenDialog1(new OpenDialog(this, QString::fromStdString(programDirectory().value_or("")))),
       ui(std::make_unique<Ui::TForm1>()) {
     ui->setupUi(this);
     // The layout gives the window's size; its place on the screen is asked for here (a window manager may still
@@ -155,7 +153,8 @@ void TForm1::BtnCreateCharClick() {
 }
 
 void TForm1::BtnSaveClick() {
-    CurrentCharacter->Name = QFile::encodeName(ui->EdtName->text()).toStdString();
+    // Names and paths reach the rules as UTF-8 on every system; Windows' file calls take them as UTF-16.
+    CurrentCharacter->Name = ui->EdtName->text().toStdString();
     CurrentCharacter->SaveToFile();
 }
 
@@ -164,9 +163,9 @@ void TForm1::BtnLoadClick() {
     if (!OpenDialog1->Execute()) {
         return;
     }
-    CurrentCharacter->LoadFromFile(QFile::encodeName(OpenDialog1->FileName()).toStdString());
+    CurrentCharacter->LoadFromFile(OpenDialog1->FileName().toStdString());
     ShowCharacter(*CurrentCharacter);
-    ui->EdtName->setText(QFile::decodeName(QByteArray::fromStdString(CurrentCharacter->Name)));
+    ui->EdtName->setText(QString::fromStdString(CurrentCharacter->Name));
 }
 
 void TForm1::Button1Click() {

@@ -1,0 +1,51 @@
+# The Windows zip, murkhollow-<version>-windows-x86_64.zip: one folder, murkhollow-<version>/, holding
+# Murkhollow.exe, the Qt and GCC runtime DLLs it loads, the two Qt plugins a Windows window needs and a
+# README.txt. The characters the program saves beside itself stay in that folder. Its files form the
+# "portable" install component; CPack packs only that, stripped.
+
+set(MURKHOLLOW_PORTABLE_DIR murkhollow-${PROJECT_VERSION})
+set(MURKHOLLOW_ZIP_NAME ${MURKHOLLOW_PORTABLE_DIR}-windows-x86_64)
+
+install(TARGETS murkhollow RUNTIME DESTINATION . COMPONENT portable EXCLUDE_FROM_ALL)
+install(IMPORTED_RUNTIME_ARTIFACTS Qt6::Core Qt6::Gui Qt6::Widgets
+        RUNTIME DESTINATION . COMPONENT portable EXCLUDE_FROM_ALL)
+install(IMPORTED_RUNTIME_ARTIFACTS Qt6::QWindowsIntegrationPlugin
+        LIBRARY DESTINATION platforms COMPONENT portable EXCLUDE_FROM_ALL)
+# Without it Qt falls back to its plain Windows style, which does not look like the system's controls.
+install(IMPORTED_RUNTIME_ARTIFACTS Qt6::QWindowsVistaStylePlugin
+        LIBRARY DESTINATION styles COMPONENT portable EXCLUDE_FROM_ALL)
+
+install(FILES ${MURKHOLLOW_GCC_RUNTIME} DESTINATION . COMPONENT portable EXCLUDE_FROM_ALL)
+
+configure_file(data/windows/README.txt ${CMAKE_BINARY_DIR}/README.txt @ONLY NEWLINE_STYLE CRLF)
+configure_file(LICENSE ${CMAKE_BINARY_DIR}/LICENSE.txt COPYONLY)
+install(FILES ${CMAKE_BINARY_DIR}/README.txt ${CMAKE_BINARY_DIR}/LICENSE.txt
+        DESTINATION . COMPONENT portable EXCLUDE_FROM_ALL)
+install(FILES /usr/share/common-licenses/LGPL-3 RENAME LGPL-3.txt DESTINATION . COMPONENT portable EXCLUDE_FROM_ALL)
+install(FILES /usr/share/common-licenses/GPL-3 RENAME GPL-3.txt DESTINATION . COMPONENT portable EXCLUDE_FROM_ALL)
+
+# CPack strips what install(TARGETS) installs; the DLLs come as files, so the stripped install strips them here.
+install(CODE "set(MURKHOLLOW_STRIP [[${CMAKE_STRIP}]])" COMPONENT portable EXCLUDE_FROM_ALL)
+install(CODE [[
+    if(CMAKE_INSTALL_DO_STRIP)
+        file(GLOB_RECURSE dlls "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/*.dll")
+        foreach(dll IN LISTS dlls)
+            execute_process(COMMAND "${MURKHOLLOW_STRIP}" --strip-unneeded "${dll}" RESULT_VARIABLE failed)
+            if(failed)
+                message(FATAL_ERROR "cannot strip ${dll}")
+            endif()
+        endforeach()
+    endif()
+]] COMPONENT portable EXCLUDE_FROM_ALL)
+
+set(CPACK_GENERATOR ZIP)
+set(CPACK_PACKAGE_NAME murkhollow)
+set(CPACK_PACKAGE_VENDOR "The Murkhollow developers")
+set(CPACK_PACKAGE_FILE_NAME ${MURKHOLLOW_ZIP_NAME})
+set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_ALL portable)
+set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
+set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+set(CPACK_PACKAGING_INSTALL_PREFIX /${MURKHOLLOW_PORTABLE_DIR})
+set(CPACK_STRIP_FILES ON)
+include(CPack)

@@ -1,0 +1,231 @@
+#include "Character.h"
+#include "CharacterFile.h"
+#include "CharacterFileSupport.h"
+#include "Errors.h"
+#include "ProfileFile.h"
+#include "TempDirectory.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+#include <windows.h>
+
+// The character file where Windows attributes, file names, devices and processes come into it.
+
+namespace {
+
+struct FailureCase {
+    const char* name;
+    std::string characterName;
+    // Prepares the temporary directory and returns the directory to save into.
+    std::function<std::string(const TempDirectory&)> prepare;
+};
+
+std::string withOldFile(const TempDirectory& dir) {
+    writeBytes(dir / "Bob.mkh", kOldText);
+    return dir.path();
+}
+
+const FailureCase kFailures[] = {
+    {"read-only file", "Bob",
+     [](const TempDirectory& dir) {
+         withOldFile(dir);
+         std::filesystem::permissions(pathOf(dir / "Bob.mkh"), std::filesystem::perms::all,
+                                      std::filesystem::perm_options::remove);
+         return dir.path();
+     }},
+    {"missing directory", "Bob", [](const TempDirectory& dir) { return dir / "missing"; }},
+    {"name leading into a folder with \\", "sub\\Bob",
+     [](const TempDirectory& dir) {
+         std::filesystem::create_directory(pathOf(dir / "sub"));
+         return dir.path();
+     }},
+    {"name leading into a folder with /", "sub/Bob",
+     [](const TempDirectory& dir) {
+         std::filesystem::create_directory(pathOf(dir / "sub"));
+         return dir.path();
+     }},
+    {"name leading out of the folder", "..\\Bob",
+     [](const TempDirectory& dir) {
+         withOldFile(dir);
+         std::filesystem::create_directory(pathOf(dir / "inner"));
+         return dir / "inner";
+     }},
+    {"name holding a NUL", std::string("Bob\0.txt", 8), [](const TempDirectory& dir) { return withOldFile(dir); }},
+    {"name that is not UTF-8", "Bob\xFF", [](const TempDirectory& dir) { return dir.path(); }},
+    {"folder in the file's place", "Bob",
+     [](const TempDirectory& dir) {
+         std::filesystem::create_directory(pathOf(dir / "Bob.mkh"));
+         writeBytes(dir / "Bob.mkh/inside.txt", "kept");
+         return dir.path();
+     }},
+    {"file larger than any character file", "Bob",
+     [](const TempDirectory& dir) {
+         writeBytes(dir / "Bob.mkh", kOldText + std::string(kProfileFileMax, ';'));
+         return dir.path();
+     }},
+};
+
+TEST(CharacterFile, FailedSaveRaisesAndChangesNothing) {
+    for (const auto& c : kFailures) {
+        SCOPED_TRACE(c.name);
+        TempDirectory dir;
+        const std::string directory = c.prepare(dir);
+        const auto before = snapshot(dir.path());
+        try {
+            saveCharacterTo(characterWith(c.characterName, kBob), directory);
+            ADD_FAILURE() << "no error raised";
+        } catch (const Exception& error) {
+            EXPECT_EQ(error.message(), "Unable to write to " + characterFilePath(directory, c.characterName));
+        }
+        EXPECT_EQ(snapshot(dir.path()), before) << "the folder changed";
+    }
+}
+
+// Characters that Windows allows in no file name. A ":" is refused before Windows sees it: there it would
+// name a stream of the file "Bob".
+TEST(CharacterFile, NamesWindowsRefusesFailToSave) {
+    for (const char* name : {"Bob?", "Bob*", "a<b", "a>b", "a|b", "a\"b", "Bob:x"}) {
+        SCOPED_TRACE(name);
+        TempDirectory dir;
+        EXPECT_THROW(saveCharacterTo(characterWith(name, kBob), dir.path()), Exception);
+        EXPECT_TRUE(snapshot(dir.path()).empty());
+    }
+}
+
+TEST(CharacterFile, NameComesFromTheFileNameAfterAnySeparatorOrDrive) {
+    struct PathCase {
+        const char* path;
+        const char* expected;
+    };
+    const PathCase paths[] = {
+        {"C:\\Games\\Sir.Bob.mkh", "Sir"},
+        {"C:/Games\\Bob.mkh", "Bob"},
+        {"C:\\Games/Bob.mkh", "Bob"},
+        {"C:Bob.mkh", "Bob"},
+        {"C:\\a.b\\Bob", ""},
+        {"\\\\server\\share\\Bob.mkh", "Bob"},
+    };
+    for (const auto& c : paths) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(loaded(c.path).Name, c.expected);
+    }
+}
+
+TEST(CharacterFile, DevicesAndPipesLoadAsZeroAtOnce) {
+    const std::string pipeName = "\\\\.\\pipe\\murkhollow-load-" + std::to_string(::GetCurrentProcessId());
+    const HANDLE pipe = ::CreateNamedPipeA(pipeName.c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096,
+                                           4096, 0, nullptr);
+    ASSERT_NE(pipe, INVALID_HANDLE_VALUE);
+    for (const std::string& path : {pipeName, std::string("NUL"), std::string("CON")}) {
+        SCOPED_TRACE(path);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(valuesOf(loaded(path)), Values{});
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    }
+    ::CloseHandle(pipe);
+}
+
+// A process of this test program, held suspended until it is ended: its id is that of a process that still
+// runs, and, once ended, of one that is gone.
+class HeldProcess {
+public:
+    HeldProcess() {
+        wchar_t self[MAX_PATH];
+        ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        std::wstring commandLine = L"held";
+        if (::CreateProcessW(self, commandLine.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr, nullptr,
+                             &startup, &m_process)) {
+            m_started = true;
+        }
+    }
+    ~HeldProcess() { end(); }
+    HeldProcess(const HeldProcess&) = delete;
+    HeldProcess& operator=(const HeldProcess&) = delete;
+
+    bool started() const { return m_started; }
+    DWORD id() const { return m_process.dwProcessId; }
+    void end() {
+        if (m_started) {
+            ::TerminateProcess(m_process.hProcess, 0);
+            ::WaitForSingleObject(m_process.hProcess, INFINITE);
+            ::CloseHandle(m_process.hThread);
+            ::CloseHandle(m_process.hProcess);
+            m_started = false;
+        }
+    }
+
+private:
+    PROCESS_INFORMATION m_process{};
+    bool m_started = false;
+};
+
+TEST(CharacterFile, NoTemporaryFileOutlivesTheNextSave) {
+    TempDirectory dir;
+    writeBytes(dir / "Bob.mkh", kOldText);
+    HeldProcess running;
+    HeldProcess gone;
+    ASSERT_TRUE(running.started() && gone.started());
+    const std::string dead = std::to_string(gone.id());
+    gone.end();
+    // The leftover of a killed save, a save still running in another process, and a file that is not ours.
+    const std::string stillSaving = ".murkhollow-save-" + std::to_string(running.id()) + "-0.tmp";
+    writeBytes(dir / (".murkhollow-save-" + dead + "-0.tmp"), "half");
+    writeBytes(dir / stillSaving, "a save still running");
+    writeBytes(dir / ".murkhollow-save-notes.tmp", "someone else's");
+
+    saveCharacterTo(characterWith("Bob", kBob), dir.path());
+    std::vector<std::string> names;
+    for (const auto& [name, description] : snapshot(dir.path())) {
+        names.push_back(name);
+    }
+    const std::vector<std::string> expected{"/" + stillSaving, "/.murkhollow-save-notes.tmp", "/Bob.mkh"};
+    EXPECT_EQ(names, expected);
+    EXPECT_EQ(valuesOf(loaded(dir / "Bob.mkh")), kBob);
+}
+
+BY_HANDLE_FILE_INFORMATION informationOf(const std::string& path) {
+    BY_HANDLE_FILE_INFORMATION information{};
+    const HANDLE file = ::CreateFileW(pathOf(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+        ::GetFileInformationByHandle(file, &information);
+        ::CloseHandle(file);
+    }
+    return information;
+}
+
+// A folder that takes no new file from us, holding a file we may write: the file is rewritten where it is.
+// Windows makes such a folder with access rights, which Wine keeps but does not enforce, and Wine leaves a
+// folder's read-only attribute to Explorer, as Windows does; so scripts/test-windows makes the folder with
+// POSIX permissions, names it in MURKHOLLOW_READ_ONLY_FOLDER (holding Bob.mkh with the old text) and runs
+// this test as an ordinary user.
+TEST(CharacterFile, ReadOnlyFolderRewritesTheFileInPlace) {
+    const char* const folder = std::getenv("MURKHOLLOW_READ_ONLY_FOLDER");
+    if (!folder) {
+        GTEST_SKIP() << "needs a read-only folder made by scripts/test-windows";
+    }
+    const std::string directory = folder;
+    const std::string path = directory + "/Bob.mkh";
+    ASSERT_EQ(readBytes(path), kOldText);
+    // The folder takes no new file: a new character cannot be saved there.
+    EXPECT_THROW(saveCharacterTo(characterWith("Alice", kBob), directory), Exception);
+    ASSERT_EQ(snapshot(directory).size(), 1u);
+
+    const BY_HANDLE_FILE_INFORMATION before = informationOf(path);
+    saveCharacterTo(characterWith("Bob", kBob), directory);
+    const BY_HANDLE_FILE_INFORMATION after = informationOf(path);
+    EXPECT_EQ(after.nFileIndexLow, before.nFileIndexLow);
+    EXPECT_EQ(after.nFileIndexHigh, before.nFileIndexHigh);
+    EXPECT_EQ(valuesOf(loaded(path)), kBob);
+    EXPECT_NE(readBytes(path).find("; old file\r\n"), std::string::npos);
+    EXPECT_EQ(snapshot(directory).size(), 1u);
+}
+
+} // namespace
