@@ -2,7 +2,7 @@
 # beside itself stay in that folder. Its files form the "portable" install component, which a plain
 # `cmake --install` leaves out; CPack packs only that component, as murkhollow-<version>-Linux-x86_64.tar.gz.
 
-set(MURKHOLLOW_PORTABLE_DIR murkhollow-${PROJECT_VERSION})
+include(${CMAKE_CURRENT_LIST_DIR}/PortableFolder.cmake)
 set(MURKHOLLOW_TARBALL_NAME ${MURKHOLLOW_PORTABLE_DIR}-${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR})
 
 install(TARGETS murkhollow RUNTIME DESTINATION . COMPONENT portable EXCLUDE_FROM_ALL)
@@ -10,19 +10,7 @@ install(FILES data/${MURKHOLLOW_APP_ID}.desktop data/icons/murkhollow.svg README
         DESTINATION . COMPONENT portable EXCLUDE_FROM_ALL)
 install(FILES data/icons/murkhollow-128.png DESTINATION . RENAME murkhollow.png COMPONENT portable EXCLUDE_FROM_ALL)
 
-set(CPACK_GENERATOR TGZ)
-set(CPACK_PACKAGE_NAME murkhollow)
-set(CPACK_PACKAGE_VENDOR "The Murkhollow developers")
-set(CPACK_PACKAGE_FILE_NAME ${MURKHOLLOW_TARBALL_NAME})
-set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
-set(CPACK_COMPONENTS_ALL portable)
-set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
-# The folder inside the tarball is named without the system and processor, unlike the tarball itself.
-set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
-set(CPACK_PACKAGING_INSTALL_PREFIX /${MURKHOLLOW_PORTABLE_DIR})
-# The build carries debug information (RelWithDebInfo); the folder handed out does not need it.
-set(CPACK_STRIP_FILES ON)
-include(CPack)
+murkhollow_pack_portable_folder(TGZ ${MURKHOLLOW_TARBALL_NAME})
 
 if(NOT BUILD_TESTING)
     return()

@@ -3,7 +3,7 @@
 # README.txt. The characters the program saves beside itself stay in that folder. Its files form the
 # "portable" install component; CPack packs only that, stripped.
 
-set(MURKHOLLOW_PORTABLE_DIR murkhollow-${PROJECT_VERSION})
+include(${CMAKE_CURRENT_LIST_DIR}/PortableFolder.cmake)
 set(MURKHOLLOW_ZIP_NAME ${MURKHOLLOW_PORTABLE_DIR}-windows-x86_64)
 
 install(TARGETS murkhollow RUNTIME DESTINATION . COMPONENT portable EXCLUDE_FROM_ALL)
@@ -38,14 +38,4 @@ install(CODE [[
     endif()
 ]] COMPONENT portable EXCLUDE_FROM_ALL)
 
-set(CPACK_GENERATOR ZIP)
-set(CPACK_PACKAGE_NAME murkhollow)
-set(CPACK_PACKAGE_VENDOR "The Murkhollow developers")
-set(CPACK_PACKAGE_FILE_NAME ${MURKHOLLOW_ZIP_NAME})
-set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
-set(CPACK_COMPONENTS_ALL portable)
-set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
-set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
-set(CPACK_PACKAGING_INSTALL_PREFIX /${MURKHOLLOW_PORTABLE_DIR})
-set(CPACK_STRIP_FILES ON)
-include(CPack)
+murkhollow_pack_portable_folder(ZIP ${MURKHOLLOW_ZIP_NAME})
