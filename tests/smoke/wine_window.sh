@@ -128,7 +128,11 @@ strength=$(copied)
 keys Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab
 type_text "Wine Test"
 keys Tab space
-sleep 0.5
+# Wine on a busy machine may take a while over the save.
+for _ in $(seq 100); do
+    [ -f "Wine Test.mkh" ] && break
+    sleep 0.1
+done
 [ -f "Wine Test.mkh" ] || fail "Save wrote no Wine Test.mkh next to the program"
 [ "$(sed -n 2p "Wine Test.mkh")" = $'STR='"$strength"$'\r' ] || fail "Wine Test.mkh holds another Strength"
 
