@@ -51,8 +51,7 @@ public:
 } // namespace
 
 OpenDialog::OpenDialog(QWidget* owner, QString startDirectory)
-    : QObject(owner), m_owner(owner), m_icons(std::make_unique<NameOnlyIconProvider>()),
-      m_startDirectory(std::move(startDirectory)) {
+    : QObject(owner), m_owner(owner), m_startDirectory(std::move(startDirectory)) {
     setObjectName(QStringLiteral("OpenDialog1"));
 }
 
@@ -76,6 +75,8 @@ QString OpenDialog::FileName() const {
 
 QFileDialog* OpenDialog::dialog() {
     if (!m_dialog) {
+        // Made with the dialog, not with the window: loading its icons would slow every start.
+        m_icons = std::make_unique<NameOnlyIconProvider>();
         m_dialog = new FileDialog(m_owner, QStringLiteral("Open"), m_startDirectory);
         m_dialog->setIconProvider(m_icons.get());
         m_dialog->setObjectName(QStringLiteral("OpenDialog1Window"));
