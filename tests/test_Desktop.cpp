@@ -104,6 +104,10 @@ void TestDesktop::windowOpensWhereItAsks() {
 // A digit of another script typed on a real keyboard (xdotool gives it a key of its own) is refused and leaves
 // what the user typed before it.
 void TestDesktop::refusedCharacterLeavesTheField() {
+    // xdotool types a character the keyboard lacks by mapping a spare key for a moment and back, and a busy
+    // program may read the key after the map went back. A key of its own, mapped before the window exists,
+    // leaves nothing to chance.
+    run(QStringLiteral("xmodmap"), {QStringLiteral("-e"), QStringLiteral("keycode 255 = U0665")});
     TForm1 window;
     window.show();
     QVERIFY(QTest::qWaitForWindowActive(&window));

@@ -2,10 +2,10 @@
 # Runs a command on a private X server (Xvfb, on a display no one else uses) under a real window manager
 # (openbox), the way a desktop user's program runs, and exits with the command's status.
 #   under_window_manager.sh <command> [arguments...]
-# Exits 77, which CTest reports as skipped, when Xvfb, openbox or xdotool is not installed.
+# Exits 77, which CTest reports as skipped, when Xvfb, openbox or one of the X tools is not installed.
 set -euo pipefail
 
-for tool in Xvfb openbox xdotool xprop; do
+for tool in Xvfb openbox xdotool xprop xmodmap; do
     if ! command -v "$tool" >/dev/null; then
         echo "skipped: $tool is not installed (scripts/setup installs it)" >&2
         exit 77
