@@ -172,6 +172,13 @@ void appendEntry(std::string& out, const ProfileEntry& entry, std::string_view l
 
 } // namespace
 
+std::string profileTextInUtf8(std::string bytes) {
+    if (const std::optional<Utf16Order> order = utf16Order(bytes)) {
+        return utf8FromUtf16(bytes, *order);
+    }
+    return bytes;
+}
+
 std::string profileString(std::string_view text, std::string_view section, std::string_view key,
                           std::string_view defaultValue) {
     if (const std::optional<Utf16Order> order = utf16Order(text)) {

@@ -31,6 +31,10 @@ struct ProfileEntry {
     std::string value;
 };
 
+// The text of a profile file's bytes as the rules read it: UTF-16 files (with their byte order mark) turned
+// into UTF-8, any other bytes as they are. Reading many values of one file, convert it once with this.
+std::string profileTextInUtf8(std::string bytes);
+
 // The value of key in section of text, or defaultValue when the section or the key is absent.
 std::string profileString(std::string_view text, std::string_view section, std::string_view key,
                           std::string_view defaultValue);

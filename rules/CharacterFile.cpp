@@ -78,7 +78,8 @@ void TCharacter::SaveToFile() const {
 }
 
 void TCharacter::LoadFromFile(const std::string& path) {
-    const std::string text = readProfileText(path).value_or(std::string());
+    // Decoded once, not once for each of the nine values.
+    const std::string text = profileTextInUtf8(readProfileText(path).value_or(std::string()));
     for (const Field& field : kFields) {
         this->*field.value = readValue(text, field.key);
     }

@@ -4,6 +4,7 @@
 #include "Errors.h"
 #include "ProgramPath.h"
 #include "TempDirectory.h"
+#include "Utf16Bytes.h"
 
 #include <chrono>
 #include <cstdint>
@@ -183,6 +184,9 @@ TEST(CharacterFile, LoadReadsEveryLayout) {
             text += key + c.separator + std::to_string(values[i]) + (i > 0 || c.finalLineEnd ? c.lineEnd : "");
         }
         writeBytes(dir / "Layout.mkh", text);
+        EXPECT_EQ(valuesOf(loaded(dir / "Layout.mkh")), values);
+        // The same file as a Windows editor saves it as "Unicode".
+        writeBytes(dir / "Layout.mkh", utf16Bytes(std::u16string(text.begin(), text.end())));
         EXPECT_EQ(valuesOf(loaded(dir / "Layout.mkh")), values);
     }
 }
