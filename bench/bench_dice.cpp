@@ -1,5 +1,5 @@
 // Throughput of the dice: nanoseconds per die for single dice and for large pools.
-#include "Dice.h"
+#include "rules/Dice.h"
 
 #include <benchmark/benchmark.h>
 

@@ -6,9 +6,9 @@
 // repaint alone costs. Memory is read from the C library's heap statistics (mallinfo2:
 // bytes of chunks in use, mmapped blocks included).
 
-#include "BattlePage.h"
-#include "Dice.h"
-#include "StringGrid.h"
+#include "rules/Dice.h"
+#include "ui/BattlePage.h"
+#include "ui/StringGrid.h"
 
 #include <QApplication>
 #include <QTest>

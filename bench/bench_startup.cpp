@@ -5,7 +5,7 @@
 // Each run is a fresh process (this program again, with --child murkhollow|bare). The time is taken from just
 // before the process is started to the moment its window has painted its first frame; the memory is the
 // child's peak resident set size at that moment. Uses whatever QT_QPA_PLATFORM the environment sets.
-#include "Unit1.h"
+#include "ui/Unit1.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -35,7 +35,7 @@ function(murkhollow_add_test name)
     endif()
 
     add_executable(${name} ${arg_SOURCES})
-    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PRIVATE ${arg_LIBRARIES})
     if("GTest::gtest_main" IN_LIST arg_LIBRARIES)
         # Plain C++ tests: nothing for Qt's code generators to look at.

@@ -1,9 +1,9 @@
 // tryStrToInt, StrToInt and IntToStr on arbitrary bytes, held against the plain reading in ReferenceInteger.h.
 
-#include "Check.h"
-#include "Errors.h"
-#include "IntegerText.h"
-#include "ReferenceInteger.h"
+#include "fuzz/Check.h"
+#include "fuzz/ReferenceInteger.h"
+#include "platform/Errors.h"
+#include "platform/IntegerText.h"
 
 #include <climits>
 #include <cstdint>

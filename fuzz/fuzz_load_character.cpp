@@ -2,10 +2,10 @@
 // reading gives: the key's value in [ATTR] found by ReferenceProfile.h, "0x" read as "$", converted by
 // ReferenceInteger.h, and 0 for anything that is not there or not a number.
 
-#include "Character.h"
-#include "Check.h"
-#include "ReferenceInteger.h"
-#include "ReferenceProfile.h"
+#include "fuzz/Check.h"
+#include "fuzz/ReferenceInteger.h"
+#include "fuzz/ReferenceProfile.h"
+#include "rules/Character.h"
 
 #include <array>
 #include <cstdint>

@@ -2,9 +2,9 @@
 // ReferenceProfile.h. The names read and written are mostly taken from the text itself, so that the fuzzer
 // reaches the sections and entries it builds.
 
-#include "Check.h"
-#include "ProfileText.h"
-#include "ReferenceProfile.h"
+#include "fuzz/Check.h"
+#include "fuzz/ReferenceProfile.h"
+#include "platform/ProfileText.h"
 
 #include <string>
 #include <vector>

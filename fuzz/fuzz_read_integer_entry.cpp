@@ -1,10 +1,10 @@
 // ReadIntegerEntry on arbitrary bytes: trimmed of codes 0 to 32 by hand here, then read by the plain reading in
 // ReferenceInteger.h, nothing left reading as 0.
 
-#include "Check.h"
-#include "Errors.h"
-#include "IntegerText.h"
-#include "ReferenceInteger.h"
+#include "fuzz/Check.h"
+#include "fuzz/ReferenceInteger.h"
+#include "platform/Errors.h"
+#include "platform/IntegerText.h"
 
 #include <climits>
 #include <cstdint>

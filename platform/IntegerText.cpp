@@ -1,6 +1,6 @@
-#include "IntegerText.h"
+#include "platform/IntegerText.h"
 
-#include "Errors.h"
+#include "platform/Errors.h"
 
 namespace {
 

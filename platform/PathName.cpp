@@ -1,4 +1,4 @@
-#include "PathName.h"
+#include "platform/PathName.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ProfileText.h"
+#include "platform/ProfileText.h"
 
 #include <cstddef>
 #include <optional>

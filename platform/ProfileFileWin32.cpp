@@ -1,5 +1,5 @@
-#include "ProfileFile.h"
-#include "WideText.h"
+#include "platform/ProfileFile.h"
+#include "platform/WideText.h"
 
 #include <algorithm>
 #include <new>

@@ -1,6 +1,6 @@
-#include "ProfileText.h"
+#include "platform/ProfileText.h"
 
-#include "Utf16Text.h"
+#include "platform/Utf16Text.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,5 +1,5 @@
-#include "ProgramPath.h"
-#include "WideText.h"
+#include "platform/ProgramPath.h"
+#include "platform/WideText.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "Utf16Text.h"
+#include "platform/Utf16Text.h"
 
 namespace {
 

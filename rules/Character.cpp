@@ -1,4 +1,4 @@
-#include "Character.h"
+#include "rules/Character.h"
 
 TCharacter::TCharacter() {
     for (std::int32_t* attribute : {&Str, &IQ, &Lck, &Con, &Dex, &Chr, &Pwr, &Spd}) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Dice.h"
+#include "rules/Dice.h"
 
 #include <cstdint>
 #include <string>

@@ -1,10 +1,10 @@
-#include "CharacterFile.h"
+#include "rules/CharacterFile.h"
 
-#include "Errors.h"
-#include "IntegerText.h"
-#include "PathName.h"
-#include "ProfileFile.h"
-#include "ProgramPath.h"
+#include "platform/Errors.h"
+#include "platform/IntegerText.h"
+#include "platform/PathName.h"
+#include "platform/ProfileFile.h"
+#include "platform/ProgramPath.h"
 
 #include <array>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Character.h"
+#include "rules/Character.h"
 
 #include <optional>
 #include <string>

@@ -1,4 +1,4 @@
-#include "Dice.h"
+#include "rules/Dice.h"
 
 #include <chrono>
 #include <cstddef>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Dice.h"
+#include "rules/Dice.h"
 
 #include <cstddef>
 #include <initializer_list>

@@ -1,10 +1,10 @@
-#include "EntryText.h"
-#include "Errors.h"
-#include "IntegerText.h"
-#include "ScriptedDice.h"
-#include "StringGrid.h"
-#include "Unit1.h"
-#include "WindowTestSupport.h"
+#include "platform/Errors.h"
+#include "platform/IntegerText.h"
+#include "tests/ScriptedDice.h"
+#include "tests/WindowTestSupport.h"
+#include "ui/EntryText.h"
+#include "ui/StringGrid.h"
+#include "ui/Unit1.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -295,7 +295,6 @@ void TestBattle::partiesAreIndependent() {
     QCOMPARE(second.total->text(), QStringLiteral("4"));
     QCOMPARE(first.total->text(), QStringLiteral("3"));
 }
-
 
 // The cells' reading, with its short cut for plain digits, gives what the program's integer rules give, value
 // or error alike.

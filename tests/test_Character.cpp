@@ -1,8 +1,8 @@
-#include "Character.h"
-#include "ProgramPath.h"
-#include "ScriptedDice.h"
-#include "Unit1.h"
-#include "WindowTestSupport.h"
+#include "platform/ProgramPath.h"
+#include "rules/Character.h"
+#include "tests/ScriptedDice.h"
+#include "tests/WindowTestSupport.h"
+#include "ui/Unit1.h"
 
 #include <QAbstractItemView>
 #include <QClipboard>

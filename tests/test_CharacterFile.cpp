@@ -1,10 +1,10 @@
-#include "Character.h"
-#include "CharacterFile.h"
-#include "CharacterFileSupport.h"
-#include "Errors.h"
-#include "ProgramPath.h"
-#include "TempDirectory.h"
-#include "Utf16Bytes.h"
+#include "platform/Errors.h"
+#include "platform/ProgramPath.h"
+#include "rules/Character.h"
+#include "rules/CharacterFile.h"
+#include "tests/CharacterFileSupport.h"
+#include "tests/TempDirectory.h"
+#include "tests/Utf16Bytes.h"
 
 #include <chrono>
 #include <cstdint>

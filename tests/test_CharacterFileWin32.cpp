@@ -1,9 +1,9 @@
-#include "Character.h"
-#include "CharacterFile.h"
-#include "CharacterFileSupport.h"
-#include "Errors.h"
-#include "ProfileFile.h"
-#include "TempDirectory.h"
+#include "platform/Errors.h"
+#include "platform/ProfileFile.h"
+#include "rules/Character.h"
+#include "rules/CharacterFile.h"
+#include "tests/CharacterFileSupport.h"
+#include "tests/TempDirectory.h"
 
 #include <chrono>
 #include <cstdlib>

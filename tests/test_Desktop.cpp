@@ -2,8 +2,8 @@
 // where activation, focus and popups are the window manager's and the X server's business and not the test's.
 // Run by smoke/under_window_manager.sh; MURKHOLLOW_SCREENSHOTS names a folder for screenshots of what it saw.
 
-#include "Unit1.h"
-#include "WindowTestSupport.h"
+#include "tests/WindowTestSupport.h"
+#include "ui/Unit1.h"
 
 #include <QCompleter>
 #include <QDialogButtonBox>

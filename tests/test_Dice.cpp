@@ -1,5 +1,5 @@
-#include "Character.h"
-#include "ScriptedDice.h"
+#include "rules/Character.h"
+#include "tests/ScriptedDice.h"
 
 #include <array>
 #include <gtest/gtest.h>

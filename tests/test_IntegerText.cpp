@@ -1,5 +1,5 @@
-#include "Errors.h"
-#include "IntegerText.h"
+#include "platform/Errors.h"
+#include "platform/IntegerText.h"
 
 #include <climits>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "ScriptedDice.h"
-#include "Unit1.h"
-#include "WindowTestSupport.h"
+#include "tests/ScriptedDice.h"
+#include "tests/WindowTestSupport.h"
+#include "ui/Unit1.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>

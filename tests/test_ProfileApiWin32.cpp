@@ -1,8 +1,8 @@
-#include "CharacterFile.h"
-#include "CharacterFileSupport.h"
-#include "ProfileFile.h"
-#include "TempDirectory.h"
-#include "Utf16Bytes.h"
+#include "platform/ProfileFile.h"
+#include "rules/CharacterFile.h"
+#include "tests/CharacterFileSupport.h"
+#include "tests/TempDirectory.h"
+#include "tests/Utf16Bytes.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -1,6 +1,6 @@
-#include "ProfileFile.h"
-#include "TempDirectory.h"
-#include "Utf16Bytes.h"
+#include "platform/ProfileFile.h"
+#include "tests/TempDirectory.h"
+#include "tests/Utf16Bytes.h"
 
 #include <gtest/gtest.h>
 #include <optional>

@@ -1,6 +1,6 @@
-#include "ProfileFile.h"
-#include "ProgramPath.h"
-#include "TempDirectory.h"
+#include "platform/ProfileFile.h"
+#include "platform/ProgramPath.h"
+#include "tests/TempDirectory.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

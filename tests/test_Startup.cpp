@@ -1,5 +1,5 @@
-#include "Character.h"
-#include "Unit1.h"
+#include "rules/Character.h"
+#include "ui/Unit1.h"
 
 #include <QApplication>
 #include <QProcess>

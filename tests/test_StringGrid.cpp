@@ -1,5 +1,5 @@
-#include "BattlePage.h"
-#include "StringGrid.h"
+#include "ui/BattlePage.h"
+#include "ui/StringGrid.h"
 
 #include <QAbstractItemModel>
 #include <QAccessible>

@@ -1,7 +1,7 @@
-#include "ErrorBox.h"
-#include "ScriptedDice.h"
-#include "Unit1.h"
-#include "WindowTestSupport.h"
+#include "tests/ScriptedDice.h"
+#include "tests/WindowTestSupport.h"
+#include "ui/ErrorBox.h"
+#include "ui/Unit1.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>

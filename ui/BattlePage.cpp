@@ -1,8 +1,8 @@
-#include "BattlePage.h"
+#include "ui/BattlePage.h"
 
-#include "Dice.h"
-#include "EntryText.h"
-#include "StringGrid.h"
+#include "rules/Dice.h"
+#include "ui/EntryText.h"
+#include "ui/StringGrid.h"
 
 #include <array>
 #include <memory>

@@ -1,6 +1,6 @@
-#include "EntryText.h"
+#include "ui/EntryText.h"
 
-#include "IntegerText.h"
+#include "platform/IntegerText.h"
 
 #include <string>
 

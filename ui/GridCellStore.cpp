@@ -1,4 +1,4 @@
-#include "GridCellStore.h"
+#include "ui/GridCellStore.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,4 +1,4 @@
-#include "MaskEdit.h"
+#include "ui/MaskEdit.h"
 
 #include <QMouseEvent>
 #include <QValidator>

@@ -1,4 +1,4 @@
-#include "NameOnlyIconProvider.h"
+#include "ui/NameOnlyIconProvider.h"
 
 #include <QApplication>
 #include <QFileInfo>

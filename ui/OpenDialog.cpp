@@ -1,6 +1,6 @@
-#include "OpenDialog.h"
+#include "ui/OpenDialog.h"
 
-#include "NameOnlyIconProvider.h"
+#include "ui/NameOnlyIconProvider.h"
 
 #include <QAbstractItemView>
 #include <QCompleter>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "GridCellStore.h"
+#include "ui/GridCellStore.h"
 
 #include <QTableView>
 

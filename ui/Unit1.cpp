@@ -1,17 +1,17 @@
-#include "Unit1.h"
+#include "ui/Unit1.h"
 
 #include "ui_Unit1.h"
 
-#include "BattlePage.h"
-#include "Character.h"
-#include "EntryText.h"
-#include "ErrorBox.h"
-#include "Errors.h"
-#include "IntegerText.h"
-#include "MaskEdit.h"
-#include "OpenDialog.h"
-#include "ProgramPath.h"
-#include "StringGrid.h"
+#include "platform/Errors.h"
+#include "platform/IntegerText.h"
+#include "platform/ProgramPath.h"
+#include "rules/Character.h"
+#include "ui/BattlePage.h"
+#include "ui/EntryText.h"
+#include "ui/ErrorBox.h"
+#include "ui/MaskEdit.h"
+#include "ui/OpenDialog.h"
+#include "ui/StringGrid.h"
 
 #include <QAccessible>
 
