@@ -14,7 +14,8 @@ public:
     // Rolls the eight attributes with three dice each, in the order above, then the gold: three dice times 100.
     TCharacter();
 
-    // Writes the nine values to "<program directory>/<Name>.mkh".
+    // Writes the nine values to "<folder>/<Name>.mkh", the folder being characterFolder(): the program's directory
+    // or, in a build for a system-wide install, the player's data folder (made by the first save).
     // Raises Exception "Unable to write to <path>" when the file cannot be written; the file is then unchanged.
     void SaveToFile() const;
 

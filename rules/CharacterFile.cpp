@@ -1,10 +1,10 @@
 #include "rules/CharacterFile.h"
 
+#include "platform/CharacterFolder.h"
 #include "platform/Errors.h"
 #include "platform/IntegerText.h"
 #include "platform/PathName.h"
 #include "platform/ProfileFile.h"
-#include "platform/ProgramPath.h"
 
 #include <array>
 #include <cstdint>
@@ -74,7 +74,7 @@ void saveCharacterTo(const TCharacter& character, const std::optional<std::strin
 }
 
 void TCharacter::SaveToFile() const {
-    saveCharacterTo(*this, programDirectory());
+    saveCharacterTo(*this, characterFolderForSaving());
 }
 
 void TCharacter::LoadFromFile(const std::string& path) {

@@ -2,9 +2,9 @@
 
 #include "ui_Unit1.h"
 
+#include "platform/CharacterFolder.h"
 #include "platform/Errors.h"
 #include "platform/IntegerText.h"
-#include "platform/ProgramPath.h"
 #include "rules/Character.h"
 #include "ui/BattlePage.h"
 #include "ui/EntryText.h"
@@ -78,8 +78,8 @@ void ShowCharacter(const TCharacter& character) {
 }
 
 TForm1::TForm1(QWidget* parent)
-    // Characters are saved next to the program, so that is where "Load" first looks.
-    : QWidget(parent), OpenDialog1(new OpenDialog(this, QString::fromStdString(programDirectory().value_or("")))),
+    // "Load" first looks where "Save" puts characters.
+    : QWidget(parent), OpenDialog1(new OpenDialog(this, QString::fromStdString(characterFolder().value_or("")))),
       ui(std::make_unique<Ui::TForm1>()) {
     ui->setupUi(this);
     // The layout gives the window's size; its place on the screen is asked for here (a window manager may still
