@@ -5,7 +5,10 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QClipboard>
+#include <QEvent>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -116,6 +119,57 @@ inline void failOnUnexpectedBoxes() {
     poll->start();
 }
 Q_COREAPP_STARTUP_FUNCTION(failOnUnexpectedBoxes)
+
+// A Wayland client cannot make its own window active: the compositor does, when the player clicks or types
+// into it. Weston's headless back end, on which the window tests run a second time, has no seat (no keyboard,
+// no pointer), so it never does, and no widget would ever get the keyboard focus. There, a window the tests show
+// is made active as the player's click would make it, and when it goes the window under it is active again.
+class WaylandActivation final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (!widget || !widget->isWindow() || (widget->windowFlags() & Qt::Popup) == Qt::Popup ||
+            widget->windowType() == Qt::ToolTip) {
+            return false;
+        }
+        if (event->type() == QEvent::Show) {
+            QApplication::setActiveWindow(widget);
+        } else if (event->type() == QEvent::Hide && QApplication::activeWindow() == widget) {
+            QWidget* under = widget->parentWidget() ? widget->parentWidget()->window() : nullptr;
+            QApplication::setActiveWindow(under && under->isVisible() ? under : nullptr);
+        }
+        return false;
+    }
+};
+
+inline bool onWayland() {
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+inline void standInForTheCompositorsActivation() {
+    if (onWayland()) {
+        QCoreApplication::instance()->installEventFilter(new WaylandActivation(QCoreApplication::instance()));
+    }
+}
+Q_COREAPP_STARTUP_FUNCTION(standInForTheCompositorsActivation)
+
+// Puts the text pasted on the clipboard for a test that pastes it. Wayland keeps a clipboard for each seat, and
+// weston's headless back end has none: there the test stops as skipped, saying why. Anywhere else, a clipboard that
+// does not take the text fails the test.
+#define PUT_ON_CLIPBOARD(pasted)                                                                                       \
+    do {                                                                                                               \
+        const QString wanted_ = (pasted);                                                                              \
+        QGuiApplication::clipboard()->setText(wanted_);                                                                \
+        if (QGuiApplication::clipboard()->text() != wanted_) {                                                         \
+            if (onWayland()) {                                                                                         \
+                QSKIP("no clipboard: this Wayland compositor has no seat, and a Wayland clipboard belongs to a seat"); \
+            }                                                                                                          \
+            QFAIL("the clipboard did not take the text");                                                              \
+        }                                                                                                              \
+    } while (false)
 
 // Runs action on the file dialog as soon as it is shown modally; the dialog must be closed by the action.
 inline void withNextFileDialog(std::function<void(QFileDialog*)> action) {

@@ -234,7 +234,7 @@ void TestBattle::columnCountFollowsEdit1() {
     // A trailing blank, or a count above what the grids hold, is refused as quietly. Pasted, so that no
     // acceptable count passes by on the way.
     for (const QString& refused : {QStringLiteral("5 "), QString::number(StringGrid::kMaxColCount + 1)}) {
-        QGuiApplication::clipboard()->setText(refused);
+        PUT_ON_CLIPBOARD(refused);
         edit1->selectAll();
         QTest::keyClick(edit1, Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(edit1->text(), refused);

@@ -333,7 +333,7 @@ void TestCharacterPage::saveFailureShowsTheError() {
 
     // A name pasted with a NUL in it is shown whole, the NUL as its symbol, not cut where the NUL stands.
     auto* const nameField = control<QLineEdit>(m_window.get(), "EdtName");
-    QApplication::clipboard()->setText(QStringLiteral("Bob") + QChar(0) + QStringLiteral("tail"));
+    PUT_ON_CLIPBOARD(QStringLiteral("Bob") + QChar(0) + QStringLiteral("tail"));
     nameField->setFocus();
     nameField->selectAll();
     QTest::keyClick(nameField, Qt::Key_V, Qt::ControlModifier);

@@ -23,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 class TestWindow : public QObject {
     Q_OBJECT
@@ -83,6 +84,15 @@ void TestWindow::windowHasItsPagesAndControls() {
     // Where the window asks to be put; a window manager may still place it elsewhere.
     QCOMPARE(window.pos(), QPoint(81, 107));
     QVERIFY(window.testAttribute(Qt::WA_Moved));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    if (onWayland()) {
+        // A Wayland client cannot place its window: the compositor puts it where it likes and does not say where,
+        // so the position asked for cannot be checked there. What the client decides is the size it draws.
+        QCOMPARE(window.windowHandle()->size(), QSize(696, 480));
+    } else {
+        QCOMPARE(window.pos(), QPoint(81, 107));
+    }
     // Handlers run only through their buttons: run by name, FormCreate would seed the generator again.
     QCOMPARE(window.metaObject()->indexOfMethod("FormCreate()"), -1);
     CONTROL(QTabWidget, pages, &window, "PageControl1");
@@ -414,8 +424,7 @@ void TestWindow::refusedCharacterChangesNothing() {
     if (way == QLatin1String("typed")) {
         QTest::sendKeyEvent(QTest::Click, count, Qt::Key_unknown, character, Qt::NoModifier);
     } else if (way == QLatin1String("pasted")) {
-        QGuiApplication::clipboard()->setText(character);
-        QCOMPARE(QGuiApplication::clipboard()->text(), character);
+        PUT_ON_CLIPBOARD(character);
         QTest::keyClick(count, Qt::Key_V, Qt::ControlModifier);
     } else if (way == QLatin1String("composed")) {
         QInputMethodEvent composing(character, {});

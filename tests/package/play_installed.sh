@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# The player's part of install_and_play.sh, run as that user: plays the installed program by keyboard in the
+# window's tab order on a private X server under openbox. Screenshots go to the folder given.
+#   play_installed.sh <folder>
+set -euo pipefail
+work=$1
+folder=$HOME/.local/share/murkhollow
+
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+server=$!
+program=
+cleanup() {
+    [ -n "$program" ] && kill "$program" 2>/dev/null || true
+    kill "$server" "${manager:-}" 2>/dev/null || true
+}
+trap cleanup EXIT
+for _ in $(seq 100); do
+    [ -s "$work/display" ] && break
+    sleep 0.05
+done
+[ -s "$work/display" ] || { cat "$work/xvfb.log" >&2; exit 1; }
+export DISPLAY=":$(head -n 1 "$work/display")"
+openbox --sm-disable >"$work/openbox.log" 2>&1 &
+manager=$!
+sleep 0.5
+
+fail() {
+    echo "playing: $*" >&2
+    import -window root "$work/failure.png" 2>/dev/null || true
+    exit 1
+}
+keys() {
+    xdotool key --delay 40 "$@"
+    sleep 0.3
+}
+shot() {
+    sleep 0.3
+    import -window root "$work/$1.png"
+}
+wait_for() { # title count
+    for _ in $(seq 100); do
+        [ "$(xdotool search --onlyvisible --name "$1" 2>/dev/null | wc -l)" -eq "$2" ] && return 0
+        sleep 0.1
+    done
+    fail "expected $2 window(s) titled $1"
+}
+saved() { # file
+    for _ in $(seq 50); do
+        [ -f "$1" ] && return 0
+        sleep 0.1
+    done
+    fail "no $1"
+}
+
+# The command of the installed menu entry, found on the player's PATH.
+command=$(sed -n 's/^Exec=//p' /usr/share/applications/io.github.murkhollow.Murkhollow.desktop)
+$command >"$work/program.log" 2>&1 &
+program=$!
+wait_for '^Murkhollow$' 1
+window=$(xdotool search --onlyvisible --name '^Murkhollow$')
+xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
+sleep 0.5
+shot started
+
+# The page tabs have the focus: Battle round to Dice, then to Character, whose fields are the eight values,
+# Create, Gold, the name, Save and Load.
+keys ctrl+Tab ctrl+Tab
+keys Tab Tab Tab Tab Tab Tab Tab Tab Tab space
+keys Tab Tab
+xdotool type --delay 40 "Player Test"
+keys Tab space
+saved "$folder/Player Test.mkh"
+shot saved
+grep -q '^STR=[0-9]*'$'\r''$' "$folder/Player Test.mkh" || fail "Player Test.mkh holds no Strength"
+
+# A copy edited by hand, loaded through the dialog by its name alone: the dialog must be showing that folder.
+sed -e 's/^STR=.*/STR=17\r/' "$folder/Player Test.mkh" >"$folder/Sir.Bob.mkh"
+keys Tab space
+wait_for '^Open$' 1
+xdotool type --delay 40 "Sir.Bob.mkh"
+shot load-dialog
+keys Return
+wait_for '^Open$' 0
+shot loaded
+# Back on Load; Save is before it and saves the loaded character under its name, Sir.
+keys shift+Tab space
+saved "$folder/Sir.mkh"
+[ "$(cat "$folder/Sir.mkh")" = "$(cat "$folder/Sir.Bob.mkh")" ] || fail "Sir.mkh does not hold what Sir.Bob.mkh held"
+shot saved-again
+echo "played: saved, loaded and saved again in $folder"
