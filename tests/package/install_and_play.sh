@@ -22,6 +22,9 @@ fail() {
     exit 1
 }
 
+# A fresh machine has no package lists yet.
+compgen -G "/var/lib/apt/lists/*_Packages*" >/dev/null || "${apt[@]}" update
+
 # What installing the package brings, which must be libraries and data: nothing to build with.
 dpkg-query -W -f='${Package}\n' | sort >"$out/before.txt"
 "${apt[@]}" install ./"$(realpath --relative-to=. "$deb")" >"$out/install.log" 2>&1 || {
