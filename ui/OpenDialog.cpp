@@ -59,6 +59,10 @@ OpenDialog::~OpenDialog() {
     delete m_dialog;
 }
 
+void OpenDialog::setStartDirectory(const QString& directory) {
+    m_startDirectory = directory;
+}
+
 void OpenDialog::setFilter(const QString& filter) {
     if (filter == m_filter) {
         return;

@@ -19,6 +19,10 @@ public:
     OpenDialog(QWidget* owner, QString startDirectory);
     ~OpenDialog() override;
 
+    // The folder the dialog opens in the first time it is shown, in place of the one it was made with; once
+    // shown, it stays where the user left it.
+    void setStartDirectory(const QString& directory);
+
     // Filter choices as "Name|patterns|Name|patterns...", patterns separated by ";". Only the names are shown.
     // The dialog takes them only when they differ from the last ones, so that it keeps the user's choice.
     void setFilter(const QString& filter);

@@ -14,6 +14,7 @@
 #include "ui/StringGrid.h"
 
 #include <QAccessible>
+#include <QFileInfo>
 
 #include <exception>
 #include <utility>
@@ -50,6 +51,18 @@ void showResult(QLabel* label, const QString& name, std::int32_t value) {
     // The same result as last time is a new roll all the same.
     QAccessibleEvent changed(label, QAccessible::NameChanged);
     QAccessible::updateAccessibility(&changed);
+}
+
+// Where "Load" first looks: where "Save" puts characters. The player's data folder of an installed program is made
+// by the first save; until then the dialog opens in the nearest folder above it that is there (usually the home
+// folder), since a dialog given a folder that does not exist opens somewhere else altogether.
+QString firstLoadFolder() {
+    QString folder = QString::fromStdString(characterFolder().value_or(""));
+    while (!folder.isEmpty() && !QFileInfo(folder).isDir()) {
+        const QString parent = QFileInfo(folder).path();
+        folder = parent == folder ? QString() : parent;
+    }
+    return folder;
 }
 
 } // namespace
@@ -159,6 +172,7 @@ void TForm1::BtnSaveClick() {
 }
 
 void TForm1::BtnLoadClick() {
+    OpenDialog1->setStartDirectory(firstLoadFolder());
     OpenDialog1->setFilter(QStringLiteral("Murkhollow files|*.mkh|All files|*.*"));
     if (!OpenDialog1->Execute()) {
         return;
