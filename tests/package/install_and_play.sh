@@ -2,8 +2,9 @@
 # Installs the Debian package as a player would (apt-get install ./murkhollow_<version>_<arch>.deb) and plays it
 # as an ordinary user, not root, on a private X server under a window manager: the installed program starts
 # from the menu entry's command, a character saved lands in the user's ~/.local/share/murkhollow/, a file there
-# loads through the Load dialog, which opens in that folder, and saves again. The installed menu entry and
-# metadata must pass their validators. Then `apt-get remove` must take away every file the package installed and
+# loads through the Load dialog and saves again; before the first save, which makes that folder, the dialog opens in
+# the home folder, and in the next session in that folder. The installed menu entry and metadata must pass their
+# validators. Then `apt-get remove` must take away every file the package installed and
 # leave the user's characters. Screenshots of each step go to the output folder.
 #   install_and_play.sh <package.deb> <output folder>
 # Run as root or with sudo. The players' user, murkhollow-player, is made when missing.
@@ -51,7 +52,8 @@ player=murkhollow-player
 id "$player" >/dev/null 2>&1 || "${as_root[@]}" useradd --create-home --shell /bin/bash "$player"
 home=$(getent passwd "$player" | cut -d: -f6)
 folder=$home/.local/share/murkhollow
-"${as_root[@]}" rm -rf "$folder"
+# Nothing of an earlier run: the data folder's parents too, so that the home folder is the nearest one there.
+"${as_root[@]}" rm -rf "$home/.local" "$home/Carried.mkh"
 play=$(mktemp -d)
 cp "$here/play_installed.sh" "$play/"
 "${as_root[@]}" chown -R "$player:" "$play"
@@ -73,7 +75,7 @@ cp "$play"/*.png "$out/"
 while read -r path; do
     [ ! -e "$path" ] || fail "$path is still there after apt-get remove"
 done <"$out/files.txt"
-for file in "Player Test.mkh" Sir.Bob.mkh Sir.mkh; do
+for file in Carried.mkh "Player Test.mkh" Sir.Bob.mkh Sir.mkh Next.mkh; do
     "${as_root[@]}" test -f "$folder/$file" || fail "removing the package took $folder/$file"
 done
 echo "package check passed: installed, played as $player (characters in $folder), validated, removed"

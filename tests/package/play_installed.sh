@@ -52,20 +52,43 @@ saved() { # file
     fail "no $1"
 }
 
-# The command of the installed menu entry, found on the player's PATH.
-command=$(sed -n 's/^Exec=//p' /usr/share/applications/io.github.murkhollow.Murkhollow.desktop)
-$command >"$work/program.log" 2>&1 &
-program=$!
-wait_for '^Murkhollow$' 1
-window=$(xdotool search --onlyvisible --name '^Murkhollow$')
-xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
-sleep 0.5
+# Starts the command of the installed menu entry, found on the player's PATH, and waits for its window.
+start() {
+    local command
+    command=$(sed -n 's/^Exec=//p' /usr/share/applications/io.github.murkhollow.Murkhollow.desktop)
+    $command >>"$work/program.log" 2>&1 &
+    program=$!
+    wait_for '^Murkhollow$' 1
+    window=$(xdotool search --onlyvisible --name '^Murkhollow$')
+    xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
+    sleep 0.5
+}
+start
 shot started
+
+# A character carried over from a portable folder, in the home folder: before anything is saved the data folder
+# is not there, and the Load dialog opens in the nearest folder that is, the home folder.
+printf '[ATTR]\r\nSTR=15\r\nIQ=9\r\nLCK=14\r\nCON=10\r\nDEX=11\r\nCHR=7\r\nPWR=13\r\nSPD=8\r\nGLD=1100\r\n' \
+    >"$HOME/Carried.mkh"
 
 # The page tabs have the focus: Battle round to Dice, then to Character, whose fields are the eight values,
 # Create, Gold, the name, Save and Load.
 keys ctrl+Tab ctrl+Tab
-keys Tab Tab Tab Tab Tab Tab Tab Tab Tab space
+keys Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab space
+wait_for '^Open$' 1
+[ ! -e "$folder" ] || fail "$folder is there before the first save"
+xdotool type --delay 40 "Carried.mkh"
+shot first-load-dialog
+keys Return
+wait_for '^Open$' 0
+# Back on Load; Save, before it, makes the data folder and saves the character there.
+keys shift+Tab space
+saved "$folder/Carried.mkh"
+[ "$(cat "$folder/Carried.mkh")" = "$(cat "$HOME/Carried.mkh")" ] || fail "Carried.mkh did not load and save again"
+shot carried
+
+# A new character: Create is three fields before Save, the name two after it.
+keys shift+Tab shift+Tab shift+Tab space
 keys Tab Tab
 xdotool type --delay 40 "Player Test"
 keys Tab space
@@ -73,11 +96,11 @@ saved "$folder/Player Test.mkh"
 shot saved
 grep -q '^STR=[0-9]*'$'\r''$' "$folder/Player Test.mkh" || fail "Player Test.mkh holds no Strength"
 
-# A copy edited by hand, loaded through the dialog by its name alone: the dialog must be showing that folder.
+# A copy edited by hand, loaded through the dialog, which stays where it was left (the home folder).
 sed -e 's/^STR=.*/STR=17\r/' "$folder/Player Test.mkh" >"$folder/Sir.Bob.mkh"
 keys Tab space
 wait_for '^Open$' 1
-xdotool type --delay 40 "Sir.Bob.mkh"
+xdotool type --delay 40 "$folder/Sir.Bob.mkh"
 shot load-dialog
 keys Return
 wait_for '^Open$' 0
@@ -87,4 +110,20 @@ keys shift+Tab space
 saved "$folder/Sir.mkh"
 [ "$(cat "$folder/Sir.mkh")" = "$(cat "$folder/Sir.Bob.mkh")" ] || fail "Sir.mkh does not hold what Sir.Bob.mkh held"
 shot saved-again
+
+# The next session: the data folder is there now, and the Load dialog opens in it, so a name alone finds a file.
+kill "$program"
+wait "$program" 2>/dev/null || true
+sed -e 's/^STR=.*/STR=5\r/' "$folder/Sir.mkh" >"$folder/Next.Session.mkh"
+start
+keys ctrl+Tab ctrl+Tab
+keys Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab space
+wait_for '^Open$' 1
+xdotool type --delay 40 "Next.Session.mkh"
+shot next-session-dialog
+keys Return
+wait_for '^Open$' 0
+keys shift+Tab space
+saved "$folder/Next.mkh"
+[ "$(cat "$folder/Next.mkh")" = "$(cat "$folder/Next.Session.mkh")" ] || fail "Next.mkh does not hold what Next.Session.mkh held"
 echo "played: saved, loaded and saved again in $folder"
