@@ -23,6 +23,14 @@ fail() {
     exit 1
 }
 
+# A package of the same version left by an earlier run would stay as it is: apt installs nothing over it.
+if dpkg-query -W -f='${Status}' murkhollow 2>/dev/null | grep -q "install ok installed"; then
+    "${apt[@]}" remove murkhollow >/dev/null
+fi
+# Whatever fails below, the machine is left without the package.
+removed=
+trap '[ -n "$removed" ] || "${apt[@]}" remove murkhollow >/dev/null 2>&1 || true' EXIT
+
 # A fresh machine has no package lists yet.
 compgen -G "/var/lib/apt/lists/*_Packages*" >/dev/null || "${apt[@]}" update
 
@@ -72,6 +80,7 @@ cp "$play"/*.png "$out/"
     cat "$out/remove.log" >&2
     fail "apt-get remove murkhollow failed"
 }
+removed=yes
 while read -r path; do
     [ ! -e "$path" ] || fail "$path is still there after apt-get remove"
 done <"$out/files.txt"
