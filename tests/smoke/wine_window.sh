@@ -41,7 +41,15 @@ fail() {
 openbox >/dev/null 2>&1 &
 wm=$!
 "$wine" wineboot --init >/dev/null 2>&1
-/usr/lib/wine/wineserver --wait
+# Screen resolution, in dots per inch, for the programs that Wine starts next; the prefix may remain from an
+# earlier check.
+set_dpi() {
+    "$wine" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1
+    "$wine" reg add 'HKLM\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts' /v LogPixels \
+        /t REG_DWORD /d "$1" /f >/dev/null 2>&1
+    /usr/lib/wine/wineserver --wait
+}
+set_dpi 96
 
 cd "$folder"
 rm -f ./*.mkh ./.murkhollow-save-*.tmp
@@ -279,10 +287,7 @@ wait "$program" || status=$?
 
 # At 192 DPI (twice the size), as Windows' display settings set it: the Battle page, and the box for the long name.
 /usr/lib/wine/wineserver --wait
-"$wine" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 192 /f >/dev/null 2>&1
-"$wine" reg add 'HKLM\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts' /v LogPixels \
-    /t REG_DWORD /d 192 /f >/dev/null 2>&1
-/usr/lib/wine/wineserver --wait
+set_dpi 192
 start_program
 wait_for_windows '^Murkhollow$' 1
 activate
