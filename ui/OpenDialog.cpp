@@ -6,6 +6,7 @@
 #include <QCompleter>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QStringList>
 
 #include <algorithm>
@@ -49,29 +50,21 @@ public:
     }
 };
 
-// Windows players get the system's own Open dialog, with their Quick access, Desktop and Documents; elsewhere
-// the dialog is Qt's, the same on every desktop. (Where Qt has no system dialog, as on the offscreen platform,
-// it shows its own on Windows too.)
-QFileDialog::Options dialogOptions() {
-#ifdef Q_OS_WIN
-    return QFileDialog::HideNameFilterDetails;
-#else
-    return QFileDialog::DontUseNativeDialog | QFileDialog::HideNameFilterDetails;
-#endif
+// Windows players get the system's own Open dialog, with their Quick access, Desktop and Documents; on other
+// systems, and where Qt runs without Windows' own windows (on the offscreen platform), the dialog is Qt's, the
+// same on every desktop.
+bool usesSystemDialog() {
+    return QGuiApplication::platformName() == QLatin1String("windows");
 }
 
 // The system's dialog starts each time from what the program last handed it, not from what the user last
 // confirmed in it: so the confirmed folder, name and filter are handed back to it.
 void offerConfirmedAgain(QFileDialog* dialog) {
-#ifdef Q_OS_WIN
     const QString file = dialog->selectedFiles().value(0);
     const QString filter = dialog->selectedNameFilter();
     dialog->setDirectory(QFileInfo(file).absolutePath());
     dialog->selectNameFilter(filter);
     dialog->selectFile(file);
-#else
-    static_cast<void>(dialog);
-#endif
 }
 
 } // namespace
@@ -106,7 +99,9 @@ QFileDialog* OpenDialog::dialog() {
         m_dialog = new FileDialog(m_owner, QStringLiteral("Open"), m_startDirectory);
         m_dialog->setIconProvider(m_icons.get());
         m_dialog->setObjectName(QStringLiteral("OpenDialog1Window"));
-        m_dialog->setOptions(dialogOptions());
+        m_dialog->setOptions(usesSystemDialog()
+                                 ? QFileDialog::HideNameFilterDetails
+                                 : QFileDialog::DontUseNativeDialog | QFileDialog::HideNameFilterDetails);
         m_dialog->setAcceptMode(QFileDialog::AcceptOpen);
         m_dialog->setFileMode(QFileDialog::AnyFile);
         m_dialog->setNameFilters(toNameFilters(m_filter));
@@ -127,7 +122,9 @@ bool OpenDialog::Execute() {
     const QString folder = fileDialog->directory().absolutePath();
     const QString offered = fileDialog->selectedFiles().value(0);
     if (fileDialog->exec() == QDialog::Accepted && !fileDialog->selectedFiles().isEmpty()) {
-        offerConfirmedAgain(fileDialog);
+        if (usesSystemDialog()) {
+            offerConfirmedAgain(fileDialog);
+        }
         return true;
     }
     if (filter != filters.end()) {
