@@ -4,7 +4,8 @@
 //
 // Each run is a fresh process (this program again, with --child murkhollow|bare). The time is taken from just
 // before the process is started to the moment its window has painted its first frame; the memory is the
-// child's peak resident set size at that moment. Uses whatever QT_QPA_PLATFORM the environment sets.
+// child's peak resident set size (on Windows, its peak working set) at that moment. Uses whatever
+// QT_QPA_PLATFORM the environment sets. Windows' build runs under Wine through scripts/bench-windows.
 #include "ui/Unit1.h"
 
 #include <QApplication>
@@ -23,18 +24,31 @@
 #include <ctime>
 #include <memory>
 #include <string>
+#include <vector>
+
+#ifdef _WIN32
+#include "bench/StartupWin32.h"
+#else
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <vector>
+#endif
 
 namespace {
 
+#ifndef _WIN32
 double monotonicMs() {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
+
+long peakKib() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+#endif
 
 // A plain window with the same number and kinds of widgets as the main window, and no program behind it.
 std::unique_ptr<QWidget> makeBareWindow() {
@@ -80,9 +94,7 @@ public:
         if (event->type() == QEvent::Paint && !m_reported) {
             m_reported = true;
             QTimer::singleShot(0, [] {
-                rusage usage{};
-                getrusage(RUSAGE_SELF, &usage);
-                std::printf("%.3f %ld\n", monotonicMs(), usage.ru_maxrss);
+                std::printf("%.3f %ld\n", monotonicMs(), peakKib());
                 std::fflush(stdout);
                 QCoreApplication::quit();
             });
@@ -108,6 +120,20 @@ struct Sample {
     long kib;
 };
 
+#ifdef _WIN32
+Sample runOnce(const char*, const char* which) {
+    const double start = monotonicMs();
+    int status = 0;
+    const std::string line = runChildProcess(which, status);
+    double paintedAt = 0;
+    long kib = 0;
+    if (std::sscanf(line.c_str(), "%lf %ld", &paintedAt, &kib) != 2 || status != 0) {
+        std::fprintf(stderr, "the %s window did not report its first frame\n", which);
+        std::exit(1);
+    }
+    return {paintedAt - start, kib};
+}
+#else
 Sample runOnce(const char* self, const char* which) {
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0) {
@@ -137,6 +163,7 @@ Sample runOnce(const char* self, const char* which) {
     }
     return {paintedAt - start, kib};
 }
+#endif
 
 template <typename T> T median(std::vector<T> values) {
     std::sort(values.begin(), values.end());

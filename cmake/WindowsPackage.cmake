@@ -17,12 +17,22 @@ install(IMPORTED_RUNTIME_ARTIFACTS Qt6::QWindowsVistaStylePlugin
 
 install(FILES ${MURKHOLLOW_GCC_RUNTIME} DESTINATION . COMPONENT portable EXCLUDE_FROM_ALL)
 
+# Every text file of the zip has Windows line ends, so that any editor shows its lines. The licence texts are
+# taken as they are: only their line ends change.
 configure_file(data/windows/README.txt ${CMAKE_BINARY_DIR}/README.txt @ONLY NEWLINE_STYLE CRLF)
-configure_file(LICENSE ${CMAKE_BINARY_DIR}/LICENSE.txt COPYONLY)
-install(FILES ${CMAKE_BINARY_DIR}/README.txt ${CMAKE_BINARY_DIR}/LICENSE.txt
+foreach(text ${PROJECT_SOURCE_DIR}/LICENSE:LICENSE.txt /usr/share/common-licenses/GPL-3:GPL-3.txt /usr/share/common-licenses/LGPL-3:LGPL-3.txt)
+    string(REPLACE ":" ";" text ${text})
+    list(GET text 0 source)
+    list(GET text 1 target)
+    file(READ ${source} licence_text)
+    string(REGEX REPLACE "\r?\n" "\r\n" licence_text "${licence_text}")
+    # Written only when it changes, and with nothing of the text read as a variable.
+    file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/${target} CONTENT "@licence_text@" @ONLY)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
+endforeach()
+install(FILES ${CMAKE_BINARY_DIR}/README.txt ${CMAKE_BINARY_DIR}/LICENSE.txt ${CMAKE_BINARY_DIR}/GPL-3.txt
+              ${CMAKE_BINARY_DIR}/LGPL-3.txt
         DESTINATION . COMPONENT portable EXCLUDE_FROM_ALL)
-install(FILES /usr/share/common-licenses/LGPL-3 RENAME LGPL-3.txt DESTINATION . COMPONENT portable EXCLUDE_FROM_ALL)
-install(FILES /usr/share/common-licenses/GPL-3 RENAME GPL-3.txt DESTINATION . COMPONENT portable EXCLUDE_FROM_ALL)
 
 # CPack strips what install(TARGETS) installs; the DLLs come as files, so the stripped install strips them here.
 install(CODE "set(MURKHOLLOW_STRIP [[${CMAKE_STRIP}]])" COMPONENT portable EXCLUDE_FROM_ALL)

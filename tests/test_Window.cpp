@@ -51,6 +51,7 @@ private slots:
     void rollUsesScriptedDiceRowByRow();
     void badAddShowsErrorAndKeepsResults();
     void errorBoxIsTitledAfterTheProgramFile();
+    void errorBoxShowsALongNameWhole();
     void savingRollAddsDoubles();
     void savingRollNeverTwo();
     void enterPressesTheFocusedButton();
@@ -544,6 +545,55 @@ void TestWindow::errorBoxIsTitledAfterTheProgramFile() {
     clickOn(&window, "BtnRoll");
     QVERIFY(seen.shown);
     QCOMPARE(seen.title, expected);
+}
+
+// A name of 300 characters without a blank cannot be saved; the box that says so shows the whole path: the text
+// breaks inside the name where it must, and every line lies inside the box, which fits on the screen.
+void TestWindow::errorBoxShowsALongNameWhole() {
+    TForm1 window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    CONTROL(QTabWidget, pages, &window, "PageControl1");
+    pages->setCurrentIndex(1);
+    const QString name(300, QLatin1Char('n'));
+    typeInto(control<QLineEdit>(&window, "EdtName"), name);
+    QString text;
+    QRect box, screen, shown;
+    int lines = 0;
+    ++boxWatch().expected;
+    QTimer::singleShot(0, [&] {
+        auto* messageBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        // Until it is closed here, the box is one the test expects.
+        const bool exposed = messageBox && QTest::qWaitForWindowExposed(messageBox);
+        --boxWatch().expected;
+        if (!exposed) {
+            return;
+        }
+        text = messageBox->text();
+        box = messageBox->geometry();
+        screen = messageBox->screen()->availableGeometry();
+        // Whatever draws the text: the box's own label, or what stands in for it.
+        QWidget* shownText = messageBox->findChild<QWidget*>(QStringLiteral("ErrorBoxText"));
+        if (!shownText || !shownText->isVisible()) {
+            shownText = messageBox->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        }
+        if (shownText) {
+            shown = QRect(shownText->mapTo(messageBox, QPoint(0, 0)), shownText->size());
+            const QFontMetrics metrics = shownText->fontMetrics();
+            // The fewest lines that hold the text at this width, and the lines there is room for.
+            const int needed = (metrics.horizontalAdvance(text) + shownText->width() - 1) / shownText->width();
+            lines = shownText->height() / metrics.lineSpacing() >= needed ? needed : -needed;
+        }
+        QTest::mouseClick(messageBox->button(QMessageBox::Ok), Qt::LeftButton);
+    });
+    clickOn(&window, "BtnSave");
+    QVERIFY(text.startsWith(QStringLiteral("Unable to write to ")));
+    QVERIFY(text.endsWith(name + QStringLiteral(".mkh.")));
+    // Where the box stands is the window manager's to say; that it fits on the screen is the box's.
+    QVERIFY2(box.width() <= screen.width() && box.height() <= screen.height(),
+             qPrintable(QStringLiteral("the box is %1 wide on a screen of %2").arg(box.width()).arg(screen.width())));
+    QVERIFY2(QRect(QPoint(0, 0), box.size()).contains(shown), "the text sticks out of the box");
+    QVERIFY2(lines > 1, qPrintable(QStringLiteral("the text needs %1 lines and has room for fewer").arg(-lines)));
 }
 
 void TestWindow::savingRollAddsDoubles() {

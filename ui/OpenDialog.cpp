@@ -5,6 +5,8 @@
 #include <QAbstractItemView>
 #include <QCompleter>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QStringList>
 
 #include <algorithm>
@@ -48,6 +50,23 @@ public:
     }
 };
 
+// Windows players get the system's own Open dialog, with their Quick access, Desktop and Documents; on other
+// systems, and where Qt runs without Windows' own windows (on the offscreen platform), the dialog is Qt's, the
+// same on every desktop.
+bool usesSystemDialog() {
+    return QGuiApplication::platformName() == QLatin1String("windows");
+}
+
+// The system's dialog starts each time from what the program last handed it, not from what the user last
+// confirmed in it: so the confirmed folder, name and filter are handed back to it.
+void offerConfirmedAgain(QFileDialog* dialog) {
+    const QString file = dialog->selectedFiles().value(0);
+    const QString filter = dialog->selectedNameFilter();
+    dialog->setDirectory(QFileInfo(file).absolutePath());
+    dialog->selectNameFilter(filter);
+    dialog->selectFile(file);
+}
+
 } // namespace
 
 OpenDialog::OpenDialog(QWidget* owner, QString startDirectory)
@@ -84,7 +103,9 @@ QFileDialog* OpenDialog::dialog() {
         m_dialog = new FileDialog(m_owner, QStringLiteral("Open"), m_startDirectory);
         m_dialog->setIconProvider(m_icons.get());
         m_dialog->setObjectName(QStringLiteral("OpenDialog1Window"));
-        m_dialog->setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::HideNameFilterDetails);
+        m_dialog->setOptions(usesSystemDialog()
+                                 ? QFileDialog::HideNameFilterDetails
+                                 : QFileDialog::DontUseNativeDialog | QFileDialog::HideNameFilterDetails);
         m_dialog->setAcceptMode(QFileDialog::AcceptOpen);
         m_dialog->setFileMode(QFileDialog::AnyFile);
         m_dialog->setNameFilters(toNameFilters(m_filter));
@@ -105,6 +126,9 @@ bool OpenDialog::Execute() {
     const QString folder = fileDialog->directory().absolutePath();
     const QString offered = fileDialog->selectedFiles().value(0);
     if (fileDialog->exec() == QDialog::Accepted && !fileDialog->selectedFiles().isEmpty()) {
+        if (usesSystemDialog()) {
+            offerConfirmedAgain(fileDialog);
+        }
         return true;
     }
     if (filter != filters.end()) {

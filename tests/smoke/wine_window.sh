@@ -1,19 +1,30 @@
 #!/usr/bin/env bash
 # Starts the Windows program from an unpacked zip under Wine on a private X server with a window manager, and
-# uses it as a player does, by keyboard, in the window's tab order (the <tabstops> of ui/Unit1.ui): the window opens titled Murkhollow on the Battle page; a roll on the
-# Dice page shows results; a bad entry shows the error box with its title and text and changes no result; a
-# character saved, edited by hand and loaded comes back, and saved again gives the file expected; closing the
-# window ends the program with status 0. Screenshots of each step go to the output folder.
-#   wine_window.sh <unpacked folder holding Murkhollow.exe> <output folder>
+# uses it as a player does, by keyboard, in the window's tab order (the <tabstops> of ui/Unit1.ui): the window
+# opens titled Murkhollow on the Battle page; a roll on the Dice page shows results; a bad entry shows the error
+# box with its title and text and changes no result; a name too long for a file shows its whole path in the
+# box; a character saved, edited by hand and loaded through the system's Open dialog comes back, and saved again
+# gives the file expected; the dialog offers its two file types by name and the last confirmed name and type
+# again, Cancel changes nothing, a folder's name opens the folder, and a file that does not exist loads as
+# zeros; closing the window ends the program with status 0. Then the program starts once more at 192 DPI.
+# Screenshots of each step go to the output folder, and the program's folder is left as it was found.
+#   wine_window.sh <unpacked folder holding Murkhollow.exe> <output folder> <open_dialog_probe.exe>
 # Wine's own prefix is made in the output folder, with no search path for DLLs: the zip must hold all it needs.
+# The probe (tests/smoke/open_dialog_probe.cpp) reads the Open dialog's controls, which no screenshot can.
+#
+# Where Wine's dialog differs from Windows', the check does as a player under Wine would: when Wine's dialog
+# closes, the window manager does not give the program's window back its activation as Windows does, so the
+# check activates it again, as a click on it would.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 
 if [ "${1:-}" != "--on-display" ]; then
-    exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" --on-display "$@"
+    # Large enough for the window at 192 DPI.
+    exec xvfb-run -a -s "-screen 0 1600x1200x24" "$0" --on-display "$@"
 fi
 folder=$(cd "$2" && pwd)
 out=$3
+probe=$(cd "$(dirname "$4")" && pwd)/$(basename "$4")
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
 wine=/usr/lib/wine/wine64
@@ -30,25 +41,83 @@ fail() {
 openbox >/dev/null 2>&1 &
 wm=$!
 "$wine" wineboot --init >/dev/null 2>&1
-/usr/lib/wine/wineserver --wait
+# Screen resolution, in dots per inch, for the programs that Wine starts next; the prefix may remain from an
+# earlier check.
+set_dpi() {
+    "$wine" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1
+    "$wine" reg add 'HKLM\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts' /v LogPixels \
+        /t REG_DWORD /d "$1" /f >/dev/null 2>&1
+    /usr/lib/wine/wineserver --wait
+}
+set_dpi 96
 
-rm -f "$folder"/*.mkh
 cd "$folder"
-"$wine" Murkhollow.exe >"$out/program.log" 2>&1 &
-program=$!
+rm -f ./*.mkh ./.murkhollow-save-*.tmp
+found=$(ls -A)
+program=
+start_program() {
+    "$wine" Murkhollow.exe >>"$out/program.log" 2>&1 &
+    program=$!
+}
+# Closes the window as its close button does and waits for the program to end: a save still running finishes
+# first. Only a program that does not end then is killed.
+close_program() {
+    [ -n "$program" ] && kill -0 "$program" 2>/dev/null || return 0
+    /usr/bin/python3 "$here/close_window.py" Murkhollow >/dev/null 2>&1 || true
+    for _ in $(seq 100); do
+        kill -0 "$program" 2>/dev/null || return 0
+        sleep 0.1
+    done
+    return 1
+}
 cleanup() {
-    kill "$program" "$wm" 2>/dev/null || true
+    close_program || kill "$program" 2>/dev/null || true
     /usr/lib/wine/wineserver --kill 2>/dev/null || true
+    kill "$wm" 2>/dev/null || true
+    # What the check saved, and the temporary file of a save that was cut short.
+    rm -f "$folder"/*.mkh "$folder"/.murkhollow-save-*.tmp
 }
 trap cleanup EXIT
+start_program
 
 windows() { xdotool search --onlyvisible --name "$1" 2>/dev/null || true; }
+# Every wait of the check, for a window or for a save, is this long: Wine on a busy machine may take a while.
+patience=100 # tenths of a second
 wait_for_windows() { # title count
-    for _ in $(seq 100); do
+    for _ in $(seq "$patience"); do
         [ "$(windows "$1" | wc -l)" -eq "$2" ] && return 0
         sleep 0.1
     done
     fail "expected $2 window(s) titled $1, found $(windows "$1" | wc -l)"
+}
+# Waits until the save is done: the file is there (holding what it should, if that is given) and the hidden
+# temporary file that a save writes first is gone.
+wait_for_save() { # file [expected content]
+    local temporaries
+    for _ in $(seq "$patience"); do
+        temporaries=$(find . -maxdepth 1 -name '.murkhollow-save-*.tmp' | wc -l)
+        if [ -f "$1" ] && [ "$temporaries" -eq 0 ] && { [ $# -lt 2 ] || [ "$(cat "$1")" = "$2" ]; }; then
+            return 0
+        fi
+        sleep 0.1
+    done
+    [ -f "$1" ] || fail "Save wrote no $1 next to the program"
+    [ "$temporaries" -eq 0 ] || fail "the save of $1 left its temporary file"
+    fail "$1 holds:"$'\n'"$(cat "$1")"
+}
+activate() {
+    local window
+    window=$(windows '^Murkhollow$')
+    xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
+    sleep 0.3
+}
+# What the Open dialog shows: class=, name=, types= and type= lines.
+dialog() { "$wine" "$probe" 2>/dev/null | tr -d '\r'; }
+expect_dialog() { # name type
+    local seen
+    seen=$(dialog)
+    [ "$seen" = "class=#32770"$'\n'"name=$1"$'\n'"types=Murkhollow files|All files"$'\n'"type=$2" ] ||
+        fail "the Open dialog shows:"$'\n'"$seen"$'\n'"instead of the system's dialog offering $1 under $2"
 }
 keys() {
     xdotool key --delay 60 "$@"
@@ -75,8 +144,8 @@ colours_in() { # picture geometry
 
 wait_for_windows '^Murkhollow$' 1
 window=$(windows '^Murkhollow$')
-xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
-sleep 1
+activate
+sleep 0.7
 shot battle
 
 # The tab bar has the focus. The Battle page's last field is its column count, which no other page has.
@@ -128,48 +197,116 @@ strength=$(copied)
 keys Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab
 type_text "Wine Test"
 keys Tab space
-# Wine on a busy machine may take a while over the save.
-for _ in $(seq 100); do
-    [ -f "Wine Test.mkh" ] && break
-    sleep 0.1
-done
-[ -f "Wine Test.mkh" ] || fail "Save wrote no Wine Test.mkh next to the program"
+wait_for_save "Wine Test.mkh"
 [ "$(sed -n 2p "Wine Test.mkh")" = $'STR='"$strength"$'\r' ] || fail "Wine Test.mkh holds another Strength"
 
-# The saved file edited by hand, renamed, and loaded through the dialog: the name comes from the file name.
+# A name of 300 characters without a blank is too long for a file name: the box shows the whole path.
+long_name=$(printf 'n%.0s' $(seq 300))
+keys shift+Tab
+xdotool type --delay 10 "$long_name"
+[ "$(copied)" = "$long_name" ] || fail "the name field did not take the long name"
+keys Tab space
+wait_for_windows '^Murkhollow$' 2
+shot error-box-long-name
+box=$(printf '' | xclip -selection clipboard; keys ctrl+c; xclip -o -selection clipboard 2>/dev/null | tr -d '\r' || true)
+[[ "$(sed -n 4p <<<"$box")" == "Unable to write to "*"/$long_name.mkh." ]] ||
+    fail "the error box for the long name reads:"$'\n'"$box"
+keys Return
+wait_for_windows '^Murkhollow$' 1
+
+# The saved file edited by hand, renamed, and loaded through the system's Open dialog: the name comes from the
+# file name. The dialog opens in the program's folder, on the first file type.
 sed -e 's/^STR=.*/str = 17\r/' -e 's/^GLD=.*/GLD=0x1F\r/' "Wine Test.mkh" >"Sir.Bob.mkh"
 keys Tab space
 wait_for_windows '^Open$' 1
+expect_dialog "" "Murkhollow files"
 type_text "Sir.Bob.mkh"
 shot file-dialog
 keys Return
 wait_for_windows '^Open$' 0
-sleep 1
+activate
 shot character-loaded
 keys shift+Tab shift+Tab
 [ "$(copied)" = "Sir" ] || fail "the loaded character is not named Sir"
 keys shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab
 [ "$(copied)" = "17" ] || fail "the loaded Strength is not 17"
 keys Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab space
-sleep 0.5
-[ -f Sir.mkh ] || fail "Save after Load wrote no Sir.mkh"
-expected_file=$(sed -e 's/^STR=.*/STR=17\r/' -e 's/^GLD=.*/GLD=31\r/' "Wine Test.mkh")
-[ "$(cat Sir.mkh)" = "$expected_file" ] || fail "Sir.mkh does not hold the loaded values"
+wait_for_save Sir.mkh "$(sed -e 's/^STR=.*/STR=17\r/' -e 's/^GLD=.*/GLD=31\r/' "Wine Test.mkh")"
+
+# Load again: the dialog offers the last confirmed name and type. Another type and name, then Cancel: nothing
+# changes, and the next time the dialog offers the same as before.
+keys Tab space
+wait_for_windows '^Open$' 1
+expect_dialog "Sir.Bob.mkh" "Murkhollow files"
+shot file-dialog-again
+keys Tab Down shift+Tab ctrl+a
+type_text "Other.mkh"
+expect_dialog "Other.mkh" "All files"
+keys Escape
+wait_for_windows '^Open$' 0
+activate
+keys shift+Tab shift+Tab
+[ "$(copied)" = "Sir" ] || fail "Cancel changed the name field"
+keys Tab Tab space
+wait_for_windows '^Open$' 1
+expect_dialog "Sir.Bob.mkh" "Murkhollow files"
+# A folder's name opens the folder: only a file is confirmed.
+keys ctrl+a
+type_text platforms
+keys Return
+sleep 1
+[ "$(windows '^Open$' | wc -l)" -eq 1 ] || fail "the dialog confirmed the folder platforms"
+shot file-dialog-folder
+# A file that does not exist, under the other type, is confirmed and loads as zeros.
+keys Tab Down shift+Tab ctrl+a
+type_text "Ghost.x.mkh"
+keys Return
+wait_for_windows '^Open$' 0
+activate
+keys shift+Tab shift+Tab
+[ "$(copied)" = "Ghost" ] || fail "the file that does not exist did not give the name Ghost"
+keys shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab
+[ "$(copied)" = "0" ] || fail "the file that does not exist did not load as zeros"
+keys Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab space
+wait_for_windows '^Open$' 1
+expect_dialog "Ghost.x.mkh" "All files"
+shot file-dialog-all-files
+keys Escape
+wait_for_windows '^Open$' 0
+activate
 
 keys ctrl+Tab
 shot orc
 keys ctrl+Tab
 shot weapon
 
-/usr/bin/python3 "$here/close_window.py" Murkhollow
-waited=0
-while kill -0 "$program" 2>/dev/null && [ "$waited" -lt 100 ]; do
-    sleep 0.1
-    waited=$((waited + 1))
-done
-kill -0 "$program" 2>/dev/null && fail "the program did not end within 10 s of its window being closed"
+close_program || fail "the program did not end within 10 s of its window being closed"
 status=0
 wait "$program" || status=$?
 [ "$status" -eq 0 ] || fail "the program ended with status $status"
-rm -f "$folder"/*.mkh
+
+# At 192 DPI (twice the size), as Windows' display settings set it: the Battle page, and the box for the long name.
+/usr/lib/wine/wineserver --wait
+set_dpi 192
+start_program
+wait_for_windows '^Murkhollow$' 1
+activate
+sleep 0.7
+shot battle-192dpi
+width=$(xwininfo -id "$(windows '^Murkhollow$')" | sed -n 's/^  Width: *//p')
+[ "$width" -ge 1300 ] || fail "at 192 DPI the window is $width pixels wide, not twice its size"
+keys ctrl+Tab ctrl+Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab
+xdotool type --delay 10 "$long_name"
+[ "$(copied)" = "$long_name" ] || fail "at 192 DPI the name field did not take the long name"
+keys Tab space
+wait_for_windows '^Murkhollow$' 2
+shot error-box-long-name-192dpi
+keys Return
+wait_for_windows '^Murkhollow$' 1
+close_program || fail "the program did not end within 10 s of its window being closed at 192 DPI"
+wait "$program" || fail "the program ended with status $? at 192 DPI"
+program=
+
+rm -f ./*.mkh
+[ "$(ls -A)" = "$found" ] || fail "the check left the folder holding:"$'\n'"$(ls -A)"
 echo "wine window check passed; screenshots in $out"
