@@ -1,11 +1,17 @@
-// Start-up time and memory of the main window, side by side with a bare Qt window of as many widgets.
+// Start-up of the main window, side by side with a bare Qt window of as many widgets: time, memory and
+// instructions.
 //
-//   bench_startup [runs]          runs both windows `runs` times each, alternating, and prints medians
+//   bench_startup [runs] [callgrind-runs]
 //
-// Each run is a fresh process (this program again, with --child murkhollow|bare). The time is taken from just
-// before the process is started to the moment its window has painted its first frame; the memory is the
-// child's peak resident set size at that moment. Uses whatever QT_QPA_PLATFORM the environment sets.
+// Each run is a fresh process (this program again, with --child murkhollow|bare) that starts as the program
+// does and ends as soon as its window has painted its first frame. Both windows run `runs` times each (15 if
+// not given), alternating, timed from just before the process is started to that first frame, with the
+// child's peak resident set size at that moment; medians are printed. Then, when valgrind is installed, both
+// run `callgrind-runs` times (3 if not given; 0 skips it) under callgrind, which counts the instructions
+// executed from the process's start to its first frame: a figure that, unlike the time, the machine's load
+// does not move. Uses whatever QT_QPA_PLATFORM the environment sets.
 #include "ui/Unit1.h"
+#include "ui/WindowIcon.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -18,10 +24,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fcntl.h>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <ctime>
 #include <memory>
+#include <optional>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -73,7 +82,8 @@ std::unique_ptr<QWidget> makeBareWindow() {
     return window;
 }
 
-// Prints "<monotonic ms> <peak RSS KiB>" once the window has painted, then quits.
+// Prints "<monotonic ms> <peak RSS KiB>" once the window has painted, then ends the process on the spot: what
+// comes after the first frame (taking the window down) is no part of the start.
 class FirstFrameReporter : public QObject {
 public:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -84,7 +94,7 @@ public:
                 getrusage(RUSAGE_SELF, &usage);
                 std::printf("%.3f %ld\n", monotonicMs(), usage.ru_maxrss);
                 std::fflush(stdout);
-                QCoreApplication::quit();
+                std::_Exit(0);
             });
         }
         return QObject::eventFilter(watched, event);
@@ -96,6 +106,10 @@ private:
 
 int runChild(int argc, char* argv[], bool realWindow) {
     QApplication application(argc, argv);
+    // As the program's main() starts.
+    if (realWindow) {
+        setWindowIcon();
+    }
     std::unique_ptr<QWidget> window = realWindow ? std::make_unique<TForm1>() : makeBareWindow();
     FirstFrameReporter reporter;
     window->installEventFilter(&reporter);
@@ -138,6 +152,45 @@ Sample runOnce(const char* self, const char* which) {
     return {paintedAt - start, kib};
 }
 
+// The instructions a child executes from its start to its first frame, counted by callgrind; nothing when
+// valgrind cannot run it.
+std::optional<double> instructionsOnce(const char* self, const char* which) {
+    char outFile[] = "/tmp/bench_startup-callgrind-XXXXXX";
+    const int fd = mkstemp(outFile);
+    if (fd < 0) {
+        std::perror("mkstemp");
+        std::exit(1);
+    }
+    close(fd);
+    const std::string outOption = std::string("--callgrind-out-file=") + outFile;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int devNull = open("/dev/null", O_WRONLY);
+        dup2(devNull, STDOUT_FILENO);
+        dup2(devNull, STDERR_FILENO);
+        execlp("valgrind", "valgrind", "--tool=callgrind", outOption.c_str(), self, "--child", which,
+               static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    std::optional<double> total;
+    std::ifstream out(outFile);
+    for (std::string line; std::getline(out, line);) {
+        // The profile's last line: "totals: <instructions>" (older versions write "summary:").
+        for (const char* key : {"totals: ", "summary: "}) {
+            if (line.rfind(key, 0) == 0) {
+                total = std::stod(line.substr(std::strlen(key)));
+            }
+        }
+    }
+    std::remove(outFile);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        return std::nullopt;
+    }
+    return total;
+}
+
 template <typename T> T median(std::vector<T> values) {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
@@ -150,6 +203,7 @@ int main(int argc, char* argv[]) {
         return runChild(argc, argv, std::strcmp(argv[2], "murkhollow") == 0);
     }
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
+    const int callgrindRuns = argc > 2 ? std::max(0, std::atoi(argv[2])) : 3;
     std::vector<double> realMs, bareMs;
     std::vector<long> realKib, bareKib;
     runOnce(argv[0], "bare"); // warm the file cache
@@ -167,5 +221,25 @@ int main(int argc, char* argv[]) {
     std::printf("main window  : %7.1f ms to first frame, %6ld KiB peak RSS\n", median(realMs), median(realKib));
     std::printf("ratio        : %7.2f x time, %6.2f x memory\n", median(realMs) / median(bareMs),
                 static_cast<double>(median(realKib)) / static_cast<double>(median(bareKib)));
+    std::fflush(stdout);
+    if (callgrindRuns == 0) {
+        return 0;
+    }
+    std::vector<double> realInstructions, bareInstructions;
+    for (int i = 0; i < callgrindRuns; ++i) {
+        const std::optional<double> bare = instructionsOnce(argv[0], "bare");
+        const std::optional<double> real = instructionsOnce(argv[0], "murkhollow");
+        if (!bare || !real) {
+            std::printf("instructions : not counted (valgrind's callgrind did not run; scripts/setup tests installs it)\n");
+            return 0;
+        }
+        bareInstructions.push_back(*bare);
+        realInstructions.push_back(*real);
+    }
+    std::printf("callgrind, %d runs each, medians, instructions from the process's start to the first frame\n",
+                callgrindRuns);
+    std::printf("bare window  : %7.1f M instructions\n", median(bareInstructions) / 1e6);
+    std::printf("main window  : %7.1f M instructions\n", median(realInstructions) / 1e6);
+    std::printf("ratio        : %7.3f x instructions\n", median(realInstructions) / median(bareInstructions));
     return 0;
 }
