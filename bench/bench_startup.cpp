@@ -24,11 +24,11 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fcntl.h>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <ctime>
+#include <fcntl.h>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -230,7 +230,8 @@ int main(int argc, char* argv[]) {
         const std::optional<double> bare = instructionsOnce(argv[0], "bare");
         const std::optional<double> real = instructionsOnce(argv[0], "murkhollow");
         if (!bare || !real) {
-            std::printf("instructions : not counted (valgrind's callgrind did not run; scripts/setup tests installs it)\n");
+            std::printf(
+                "instructions : not counted (valgrind's callgrind did not run; scripts/setup tests installs it)\n");
             return 0;
         }
         bareInstructions.push_back(*bare);

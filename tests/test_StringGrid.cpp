@@ -472,8 +472,14 @@ void TestStringGrid::fixedColumnStaysWhenScrolled() {
     const QSize fixedSize(100, 6 * StringGrid::kDefaultRowHeight);
     const QRect fixedArea(grid->viewport()->geometry().topLeft(), fixedSize);
     const QImage before = grid->grab(fixedArea).toImage();
-    // What lies over the viewport draws column 0 as the view itself does.
-    QCOMPARE(grid->viewport()->grab(QRect(QPoint(0, 0), fixedSize)).toImage(), before);
+    // What lies over the viewport draws column 0 as the view itself does once it is out of the way (the view
+    // leaves the part it covers unpainted).
+    QWidget* cover = grid->childAt(fixedArea.topLeft() + QPoint(5, 40));
+    QVERIFY(cover && cover != grid->viewport());
+    cover->hide();
+    const QImage viewsOwn = grid->viewport()->grab(QRect(QPoint(0, 0), fixedSize)).toImage();
+    cover->show();
+    QCOMPARE(viewsOwn, before);
 
     grid->horizontalScrollBar()->setValue(10 * StringGrid::kDefaultColWidth + 7);
     QVERIFY(grid->columnViewportPosition(0) < -StringGrid::kDefaultColWidth);
