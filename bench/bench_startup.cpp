@@ -10,6 +10,8 @@
 // run `callgrind-runs` times (3 if not given; 0 skips it) under callgrind, which counts the instructions
 // executed from the process's start to its first frame: a figure that, unlike the time, the machine's load
 // does not move. Uses whatever QT_QPA_PLATFORM the environment sets.
+#include "bench/FrozenViewGrid.h"
+#include "ui/StringGrid.h"
 #include "ui/Unit1.h"
 #include "ui/WindowIcon.h"
 
@@ -104,13 +106,31 @@ private:
     bool m_reported = false;
 };
 
-int runChild(int argc, char* argv[], bool realWindow) {
+// The main window with each grid's fixed column drawn by a second view over its model, as Qt's frozen-column
+// example does (bench_grid's FrozenViewGrid), in place of the grid's own pane: what that way would cost the
+// start.
+std::unique_ptr<QWidget> makeWindowWithFrozenViews() {
+    auto window = std::make_unique<TForm1>();
+    for (StringGrid* grid : window->findChildren<StringGrid*>()) {
+        QTableView* frozen = makeFrozenView(*grid);
+        if (QWidget* pane = grid->findChild<QWidget*>(QStringLiteral("fixedColumnPane"), Qt::FindDirectChildrenOnly)) {
+            pane->hide();
+            frozen->setGeometry(pane->geometry());
+        }
+    }
+    return window;
+}
+
+int runChild(int argc, char* argv[], const char* which) {
     QApplication application(argc, argv);
+    const bool bare = std::strcmp(which, "bare") == 0;
     // As the program's main() starts.
-    if (realWindow) {
+    if (!bare) {
         setWindowIcon();
     }
-    std::unique_ptr<QWidget> window = realWindow ? std::make_unique<TForm1>() : makeBareWindow();
+    std::unique_ptr<QWidget> window = bare                                     ? makeBareWindow()
+                                      : std::strcmp(which, "frozen-view") == 0 ? makeWindowWithFrozenViews()
+                                                                               : std::make_unique<TForm1>();
     FirstFrameReporter reporter;
     window->installEventFilter(&reporter);
     window->show();
@@ -200,7 +220,7 @@ template <typename T> T median(std::vector<T> values) {
 
 int main(int argc, char* argv[]) {
     if (argc == 3 && std::strcmp(argv[1], "--child") == 0) {
-        return runChild(argc, argv, std::strcmp(argv[2], "murkhollow") == 0);
+        return runChild(argc, argv, argv[2]);
     }
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
     const int callgrindRuns = argc > 2 ? std::max(0, std::atoi(argv[2])) : 3;
@@ -225,22 +245,27 @@ int main(int argc, char* argv[]) {
     if (callgrindRuns == 0) {
         return 0;
     }
-    std::vector<double> realInstructions, bareInstructions;
+    std::vector<double> realInstructions, bareInstructions, frozenInstructions;
     for (int i = 0; i < callgrindRuns; ++i) {
         const std::optional<double> bare = instructionsOnce(argv[0], "bare");
         const std::optional<double> real = instructionsOnce(argv[0], "murkhollow");
-        if (!bare || !real) {
-            std::printf(
-                "instructions : not counted (valgrind's callgrind did not run; scripts/setup tests installs it)\n");
+        const std::optional<double> frozen = instructionsOnce(argv[0], "frozen-view");
+        if (!bare || !real || !frozen) {
+            std::printf("instructions : not counted (valgrind's callgrind did not run; scripts/setup tests "
+                        "installs it)\n");
             return 0;
         }
         bareInstructions.push_back(*bare);
         realInstructions.push_back(*real);
+        frozenInstructions.push_back(*frozen);
     }
     std::printf("callgrind, %d runs each, medians, instructions from the process's start to the first frame\n",
                 callgrindRuns);
     std::printf("bare window  : %7.1f M instructions\n", median(bareInstructions) / 1e6);
     std::printf("main window  : %7.1f M instructions\n", median(realInstructions) / 1e6);
     std::printf("ratio        : %7.3f x instructions\n", median(realInstructions) / median(bareInstructions));
+    std::printf("main window with the fixed columns as second views (Qt's frozen-column example): %.1f M, "
+                "%.3f x\n",
+                median(frozenInstructions) / 1e6, median(frozenInstructions) / median(bareInstructions));
     return 0;
 }

@@ -223,7 +223,10 @@ private:
 // scrolls the grid.
 class FixedColumnPane : public QWidget {
 public:
-    explicit FixedColumnPane(StringGrid* grid) : QWidget(grid), m_grid(grid) { setFocusPolicy(Qt::NoFocus); }
+    explicit FixedColumnPane(StringGrid* grid) : QWidget(grid), m_grid(grid) {
+        setObjectName(QStringLiteral("fixedColumnPane"));
+        setFocusPolicy(Qt::NoFocus);
+    }
 
 protected:
     void paintEvent(QPaintEvent* event) override {
