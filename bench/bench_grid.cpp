@@ -249,10 +249,9 @@ void printVerdict(const KeepingReporter& reporter) {
         return;
     }
     std::printf("  the second view draws column 0 as the pane does: %s\n", sameFixedColumn() ? "yes" : "NO");
-    std::printf("verdict: %s\n", ownWins ? "the own pane wins by a margin a player notices (a frame, 16 ms, or "
-                                           "50 B a column): keep it"
-                                         : "no margin a player notices (a frame, 16 ms, or 50 B a column): use the "
-                                           "second view");
+    std::printf("verdict on these figures: %s (bench_startup weighs what each costs the start)\n",
+                ownWins ? "the own pane wins by a margin a player notices (a frame, 16 ms, or 50 B a column)"
+                        : "no margin a player notices (a frame, 16 ms, or 50 B a column)");
 }
 
 } // namespace

@@ -75,8 +75,13 @@ std::unique_ptr<QWidget> makeBareWindow() {
             (new QPlainTextEdit(QStringLiteral("Memo1"), sheet))->setGeometry(16, 64, 385, 313);
         }
         if (page == 4) {
-            (new QTableView(sheet))->setGeometry(8, 24, 521, 185);
-            (new QTableView(sheet))->setGeometry(8, 216, 521, 185);
+            for (const int top : {24, 216}) {
+                auto* table = new QTableView(sheet);
+                table->setGeometry(8, top, 521, 185);
+                // Both grids show both scroll bars, as the main window's do.
+                table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+                table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+            }
         }
         tabs->addTab(sheet, QStringLiteral("Page %1").arg(page + 1));
     }
@@ -264,8 +269,14 @@ int main(int argc, char* argv[]) {
     std::printf("bare window  : %7.1f M instructions\n", median(bareInstructions) / 1e6);
     std::printf("main window  : %7.1f M instructions\n", median(realInstructions) / 1e6);
     std::printf("ratio        : %7.3f x instructions\n", median(realInstructions) / median(bareInstructions));
+    const double frozenRatio = median(frozenInstructions) / median(bareInstructions);
     std::printf("main window with the fixed columns as second views (Qt's frozen-column example): %.1f M, "
                 "%.3f x\n",
-                median(frozenInstructions) / 1e6, median(frozenInstructions) / median(bareInstructions));
+                median(frozenInstructions) / 1e6, frozenRatio);
+    // The start may cost at most 5 % more instructions than the bare window's; a way of drawing the fixed
+    // column that spends a good part of that allowance on its own is a margin that counts.
+    const double extra = median(frozenInstructions) / median(realInstructions) - 1;
+    std::printf("verdict on the fixed column: second views add %.1f %% to the start's instructions: %s\n", 100 * extra,
+                extra >= 0.02 ? "keep the grid's own pane" : "no margin that counts here, see bench_grid");
     return 0;
 }
