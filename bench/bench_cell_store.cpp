@@ -9,7 +9,7 @@
 //   memory  heap bytes per column once the columns are filled and rolled (mallinfo2: chunks in use).
 //
 // A change of the column count does not touch the store, so both stores cost the same there (bench_grid).
-// After the timings it prints which store a player would notice, if either.
+// After the timings it prints whether either store wins by a margin that counts.
 #include "bench/QHashCellStore.h"
 #include "rules/Dice.h"
 #include "ui/EntryText.h"
@@ -153,18 +153,11 @@ BENCHMARK(BM_Repaint<QHashCellStore>);
 BENCHMARK(BM_Memory<GridCellStore>)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Memory<QHashCellStore>)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// The median time of a roll's store work, in milliseconds.
-template <typename Store> double rollMs() {
-    Store store;
-    fill(store);
-    std::vector<double> ms;
-    for (int i = 0; i < 9; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(roll(store));
-        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    }
-    std::sort(ms.begin(), ms.end());
-    return ms[ms.size() / 2];
+// The time of one roll's store work, in milliseconds, on a store filled beforehand.
+template <typename Store> double rollMs(Store& store) {
+    const auto start = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(roll(store));
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
 template <typename Store> double heapPerColumn() {
@@ -175,6 +168,11 @@ template <typename Store> double heapPerColumn() {
     return (heapInUse() - before) / (kColumns - 1);
 }
 
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -182,25 +180,42 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;
     }
+    // The first store filled pays for the heap's growth; neither benchmark should.
+    {
+        GridCellStore warm;
+        fill(warm);
+    }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    // A player waits for the whole roll (bench_grid's BM_Roll, which must stay under 60 ms) and sees a frame
-    // every 16 ms: less than a frame's difference in the store's share goes unnoticed. Memory matters against
-    // the budget of 300 bytes per column for the whole grid.
-    constexpr double kNoticeableMs = 16;
-    constexpr double kNoticeableBytes = 50;
+    // A player waits for the whole roll, which bench_grid's BM_Roll must keep under 60 ms and which already
+    // comes close to that: a store that costs a tenth of that budget more is a margin that counts. Memory
+    // counts against the budget of 300 bytes per column for the whole grid.
+    constexpr double kNoticeableMs = 6;
+    constexpr double kNoticeableBytes = 30;
     RandSeed(1);
-    const double ownMs = rollMs<GridCellStore>();
-    const double qhashMs = rollMs<QHashCellStore>();
+    GridCellStore own;
+    QHashCellStore qhash;
+    fill(own);
+    fill(qhash);
+    // Taken in turns, so that a change in the machine's load falls on both alike.
+    std::vector<double> ownTimes, qhashTimes;
+    for (int i = 0; i < 9; ++i) {
+        ownTimes.push_back(rollMs(own));
+        qhashTimes.push_back(rollMs(qhash));
+    }
+    const double ownMs = median(ownTimes);
+    const double qhashMs = median(qhashTimes);
     const double ownBytes = heapPerColumn<GridCellStore>();
     const double qhashBytes = heapPerColumn<QHashCellStore>();
-    std::printf("\nroll over %d columns, the store's share: open addressing (ours) %.1f ms, QHash %.1f ms\n", kColumns,
-                ownMs, qhashMs);
+    std::printf("\na roll over %d columns without the view (medians of 9, in turns): open addressing (ours) "
+                "%.1f ms, QHash %.1f ms\n",
+                kColumns, ownMs, qhashMs);
     std::printf("heap per column: open addressing (ours) %.1f B, QHash %.1f B\n", ownBytes, qhashBytes);
     const bool ownWins = qhashMs - ownMs >= kNoticeableMs || qhashBytes - ownBytes >= kNoticeableBytes;
-    std::printf("verdict: %s\n", ownWins ? "ours wins by a margin a player notices (a frame, 16 ms, or 50 B a column): "
-                                           "keep the open-addressing table"
-                                         : "no margin a player notices (a frame, 16 ms, or 50 B a column): use QHash");
+    std::printf("verdict: %s\n", ownWins ? "ours wins by a margin that counts (a tenth of the roll's 60 ms, or "
+                                           "30 B a column): keep the open-addressing table"
+                                         : "no margin that counts (a tenth of the roll's 60 ms, or 30 B a column): "
+                                           "use QHash");
     return 0;
 }

@@ -185,6 +185,8 @@ public:
     };
     std::map<std::string, Figures> kept;
 
+    KeepingReporter() : ConsoleReporter(OO_Tabular) {}
+
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         const std::string largest = "/" + std::to_string(StringGrid::kMaxColCount);
