@@ -356,6 +356,10 @@ void TestStringGrid::fixedCellsAreDrawnAsFixed() {
     QCOMPARE(cellColour(*grid, 0, 3), button);
     QCOMPARE(cellColour(*grid, 4, 0), button);
     QCOMPARE(cellColour(*grid, 4, 3), base);
+    // A blank cell still shows that it is selected, also when it is not the current one.
+    grid->selectionModel()->select(grid->model()->index(3, 5), QItemSelectionModel::Select);
+    QVERIFY(grid->selectionModel()->currentIndex() != grid->model()->index(3, 5));
+    QVERIFY(cellColour(*grid, 5, 3) != base);
     for (const auto& [col, row] : {std::pair{0, 0}, {0, 3}, {4, 0}}) {
         const Qt::ItemFlags flags = grid->model()->index(row, col).flags();
         QVERIFY(!flags.testFlag(Qt::ItemIsEditable));
