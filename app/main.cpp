@@ -1,7 +1,7 @@
 #include "ui/Unit1.h"
+#include "ui/WindowIcon.h"
 
 #include <QApplication>
-#include <QIcon>
 
 #include <cstdio>
 #include <cstdlib>
@@ -32,9 +32,7 @@ int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     qInstallMessageHandler(qtHandler);
 
-    QIcon icon(QStringLiteral(":/icons/murkhollow-128.png"));
-    icon.addFile(QStringLiteral(":/icons/murkhollow-48.png"));
-    QApplication::setWindowIcon(icon);
+    setWindowIcon();
     // Lets Wayland shells match the window to its menu entry.
     QGuiApplication::setDesktopFileName(QStringLiteral(MURKHOLLOW_APP_ID));
     TForm1 window;

@@ -1,4 +1,6 @@
-// Column count changes and battle rolls on a StringGrid as large as it accepts.
+// Column count changes and battle rolls on a StringGrid as large as it accepts, with its fixed column drawn by
+// its own pane (StringGrid) and, side by side, by a second view over the same model as in Qt's frozen-column
+// example (FrozenViewGrid). After the timings it prints which of the two a player would notice, if either.
 //
 // Each benchmark runs on a grid shown at the Battle page's size and set up as the Battle page sets it up.
 // Timed work includes, after each change, a round of the event loop and a full repaint, so the grid's
@@ -6,17 +8,24 @@
 // repaint alone costs. Memory is read from the C library's heap statistics (mallinfo2:
 // bytes of chunks in use, mmapped blocks included).
 
+#include "bench/FrozenViewGrid.h"
 #include "rules/Dice.h"
 #include "ui/BattlePage.h"
 #include "ui/StringGrid.h"
 
 #include <QApplication>
+#include <QImage>
+#include <QScrollBar>
 #include <QTest>
 
 #include <benchmark/benchmark.h>
 #include <cstdint>
+#include <cstdio>
 #include <malloc.h>
+#include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -38,8 +47,8 @@ protected:
 };
 
 // A grid as the Battle page has it: 8 columns, 6 rows and the page's caption column.
-struct BattleGrid {
-    StringGrid grid;
+template <typename Grid> struct BattleGrid {
+    Grid grid;
     PaintCounter viewportPaints;
 
     BattleGrid() {
@@ -81,9 +90,9 @@ struct BattleGrid {
     }
 };
 
-void BM_ColCountToNAndBack(benchmark::State& state) {
+template <typename Grid> void BM_ColCountToNAndBack(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
-    BattleGrid battle;
+    BattleGrid<Grid> battle;
     for (auto _ : state) {
         benchmark::DoNotOptimize(battle.grid.setColCount(count));
         battle.showChanges();
@@ -99,10 +108,10 @@ void BM_ColCountToNAndBack(benchmark::State& state) {
 // The Battle page's roll, as its "Roll" button runs it, over N columns with all four rows filled.
 // Heap bytes per column are measured around the first roll only: from the 8-column grid to N columns
 // filled and rolled, shared out over the N - 1 columns added. store_B/col is the cell store's own share.
-void BM_Roll(benchmark::State& state) {
+template <typename Grid> void BM_Roll(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     RandSeed(1);
-    BattleGrid battle;
+    BattleGrid<Grid> battle;
     const double heapBefore = heapInUse();
     battle.grid.setColCount(count);
     battle.fill();
@@ -122,8 +131,8 @@ void BM_Roll(benchmark::State& state) {
 }
 
 // One full repaint of a filled grid, the share of every other benchmark that does not depend on the count.
-void BM_Repaint(benchmark::State& state) {
-    BattleGrid battle;
+template <typename Grid> void BM_Repaint(benchmark::State& state) {
+    BattleGrid<Grid> battle;
     battle.grid.setColCount(static_cast<int>(state.range(0)));
     battle.fill();
     for (auto _ : state) {
@@ -134,12 +143,12 @@ void BM_Repaint(benchmark::State& state) {
 }
 
 // The first roll after the grid was filled, when every total is written to a cell that was blank.
-void BM_FirstRoll(benchmark::State& state) {
+template <typename Grid> void BM_FirstRoll(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     RandSeed(1);
     for (auto _ : state) {
         state.PauseTiming();
-        auto battle = std::make_unique<BattleGrid>();
+        auto battle = std::make_unique<BattleGrid<Grid>>();
         battle->grid.setColCount(count);
         battle->fill();
         state.ResumeTiming();
@@ -158,12 +167,96 @@ void columnCounts(benchmark::internal::Benchmark* benchmark) {
     benchmark->Unit(benchmark::kMillisecond);
 }
 
-} // namespace
+BENCHMARK(BM_Repaint<StringGrid>)->Apply(columnCounts);
+BENCHMARK(BM_Repaint<FrozenViewGrid>)->Apply(columnCounts);
+BENCHMARK(BM_ColCountToNAndBack<StringGrid>)->Apply(columnCounts);
+BENCHMARK(BM_ColCountToNAndBack<FrozenViewGrid>)->Apply(columnCounts);
+BENCHMARK(BM_FirstRoll<StringGrid>)->Apply(columnCounts)->Iterations(5);
+BENCHMARK(BM_FirstRoll<FrozenViewGrid>)->Apply(columnCounts)->Iterations(5);
+BENCHMARK(BM_Roll<StringGrid>)->Apply(columnCounts);
+BENCHMARK(BM_Roll<FrozenViewGrid>)->Apply(columnCounts);
 
-BENCHMARK(BM_Repaint)->Apply(columnCounts);
-BENCHMARK(BM_ColCountToNAndBack)->Apply(columnCounts);
-BENCHMARK(BM_FirstRoll)->Apply(columnCounts)->Iterations(5);
-BENCHMARK(BM_Roll)->Apply(columnCounts);
+// Prints the results as usual and keeps the times and counters at the largest count, by benchmark and grid.
+class KeepingReporter : public benchmark::ConsoleReporter {
+public:
+    struct Figures {
+        double ms = -1;
+        double heapPerColumn = -1;
+    };
+    std::map<std::string, Figures> kept;
+
+    KeepingReporter() : ConsoleReporter(OO_Tabular) {}
+
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        const std::string largest = "/" + std::to_string(StringGrid::kMaxColCount);
+        for (const Run& run : runs) {
+            const std::string name = run.benchmark_name();
+            const std::size_t at = name.find(largest);
+            if (run.error_occurred || at == std::string::npos) {
+                continue;
+            }
+            Figures& figures = kept[name.substr(0, at)];
+            figures.ms = run.GetAdjustedRealTime();
+            const auto heap = run.counters.find("heap_B/col");
+            if (heap != run.counters.end()) {
+                figures.heapPerColumn = heap->second.value;
+            }
+        }
+    }
+};
+
+// Whether the two ways of drawing the fixed column draw the same pixels, scrolled or not.
+bool sameFixedColumn() {
+    BattleGrid<StringGrid> own;
+    BattleGrid<FrozenViewGrid> frozen;
+    own.grid.setColCount(40);
+    frozen.grid.setColCount(40);
+    const QRect area(own.grid.viewport()->geometry().topLeft(), QSize(100, 6 * StringGrid::kDefaultRowHeight));
+    bool same = true;
+    for (const int offset : {0, 10 * StringGrid::kDefaultColWidth + 7}) {
+        own.grid.horizontalScrollBar()->setValue(offset);
+        frozen.grid.horizontalScrollBar()->setValue(offset);
+        same = same && own.grid.grab(area).toImage() == frozen.grid.grab(area).toImage();
+    }
+    return same;
+}
+
+void printVerdict(const KeepingReporter& reporter) {
+    // A player sees a frame every 16 ms: a difference below a frame in what they wait for goes unnoticed.
+    // Memory matters against the budget of 300 bytes per column.
+    constexpr double kNoticeableMs = 16;
+    constexpr double kNoticeableBytes = 50;
+    std::printf("\nat %d columns, own pane against a second view (Qt's frozen-column example):\n",
+                StringGrid::kMaxColCount);
+    bool ownWins = false;
+    bool compared = false;
+    for (const char* benchmark : {"BM_Roll", "BM_FirstRoll", "BM_ColCountToNAndBack", "BM_Repaint"}) {
+        const auto own = reporter.kept.find(std::string(benchmark) + "<StringGrid>");
+        const auto frozen = reporter.kept.find(std::string(benchmark) + "<FrozenViewGrid>");
+        if (own == reporter.kept.end() || frozen == reporter.kept.end()) {
+            continue;
+        }
+        compared = true;
+        std::printf("  %-22s %8.2f ms against %8.2f ms", benchmark, own->second.ms, frozen->second.ms);
+        ownWins = ownWins || frozen->second.ms - own->second.ms >= kNoticeableMs;
+        if (own->second.heapPerColumn >= 0 && frozen->second.heapPerColumn >= 0) {
+            std::printf(", heap %6.1f B/col against %6.1f B/col", own->second.heapPerColumn,
+                        frozen->second.heapPerColumn);
+            ownWins = ownWins || frozen->second.heapPerColumn - own->second.heapPerColumn >= kNoticeableBytes;
+        }
+        std::printf("\n");
+    }
+    if (!compared) {
+        return;
+    }
+    std::printf("  the second view draws column 0 as the pane does: %s\n", sameFixedColumn() ? "yes" : "NO");
+    std::printf("verdict on these figures: %s (bench_startup weighs what each costs the start)\n",
+                ownWins ? "the own pane wins by a margin a player notices (a frame, 16 ms, or 50 B a column)"
+                        : "no margin a player notices (a frame, 16 ms, or 50 B a column)");
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -172,7 +265,9 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;
     }
-    benchmark::RunSpecifiedBenchmarks();
+    KeepingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    printVerdict(reporter);
     benchmark::Shutdown();
     return 0;
 }

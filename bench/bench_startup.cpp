@@ -1,12 +1,21 @@
-// Start-up time and memory of the main window, side by side with a bare Qt window of as many widgets.
+// Start-up of the main window, side by side with a bare Qt window of as many widgets: time, memory and
+// instructions.
 //
-//   bench_startup [runs]          runs both windows `runs` times each, alternating, and prints medians
+//   bench_startup [runs] [callgrind-runs]
 //
-// Each run is a fresh process (this program again, with --child murkhollow|bare). The time is taken from just
-// before the process is started to the moment its window has painted its first frame; the memory is the
-// child's peak resident set size (on Windows, its peak working set) at that moment. Uses whatever
-// QT_QPA_PLATFORM the environment sets. Windows' build runs under Wine through scripts/bench-windows.
+// Each run is a fresh process (this program again, with --child murkhollow|bare) that starts as the program
+// does and ends as soon as its window has painted its first frame. Both windows run `runs` times each (15 if
+// not given), alternating, timed from just before the process is started to that first frame, with the
+// child's peak resident set size at that moment; medians are printed. Then, when valgrind is installed, both
+// run `callgrind-runs` times (3 if not given; 0 skips it) under callgrind, which counts the instructions
+// executed from the process's start to its first frame: a figure that, unlike the time, the machine's load
+// does not move. The memory is the child's peak resident set size (on Windows, its peak working set). Uses
+// whatever QT_QPA_PLATFORM the environment sets. Windows' build runs under Wine through scripts/bench-windows,
+// without callgrind.
+#include "bench/FrozenViewGrid.h"
+#include "ui/StringGrid.h"
 #include "ui/Unit1.h"
+#include "ui/WindowIcon.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -22,7 +31,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <fcntl.h>
+#include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -78,8 +90,13 @@ std::unique_ptr<QWidget> makeBareWindow() {
             (new QPlainTextEdit(QStringLiteral("Memo1"), sheet))->setGeometry(16, 64, 385, 313);
         }
         if (page == 4) {
-            (new QTableView(sheet))->setGeometry(8, 24, 521, 185);
-            (new QTableView(sheet))->setGeometry(8, 216, 521, 185);
+            for (const int top : {24, 216}) {
+                auto* table = new QTableView(sheet);
+                table->setGeometry(8, top, 521, 185);
+                // Both grids show both scroll bars, as the main window's do.
+                table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+                table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+            }
         }
         tabs->addTab(sheet, QStringLiteral("Page %1").arg(page + 1));
     }
@@ -87,7 +104,8 @@ std::unique_ptr<QWidget> makeBareWindow() {
     return window;
 }
 
-// Prints "<monotonic ms> <peak RSS KiB>" once the window has painted, then quits.
+// Prints "<monotonic ms> <peak RSS KiB>" once the window has painted, then ends the process on the spot: what
+// comes after the first frame (taking the window down) is no part of the start.
 class FirstFrameReporter : public QObject {
 public:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -96,7 +114,7 @@ public:
             QTimer::singleShot(0, [] {
                 std::printf("%.3f %ld\n", monotonicMs(), peakKib());
                 std::fflush(stdout);
-                QCoreApplication::quit();
+                std::_Exit(0);
             });
         }
         return QObject::eventFilter(watched, event);
@@ -106,9 +124,31 @@ private:
     bool m_reported = false;
 };
 
-int runChild(int argc, char* argv[], bool realWindow) {
+// The main window with each grid's fixed column drawn by a second view over its model, as Qt's frozen-column
+// example does (bench_grid's FrozenViewGrid), in place of the grid's own pane: what that way would cost the
+// start.
+std::unique_ptr<QWidget> makeWindowWithFrozenViews() {
+    auto window = std::make_unique<TForm1>();
+    for (StringGrid* grid : window->findChildren<StringGrid*>()) {
+        QTableView* frozen = makeFrozenView(*grid);
+        if (QWidget* pane = grid->findChild<QWidget*>(QStringLiteral("fixedColumnPane"), Qt::FindDirectChildrenOnly)) {
+            pane->hide();
+            frozen->setGeometry(pane->geometry());
+        }
+    }
+    return window;
+}
+
+int runChild(int argc, char* argv[], const char* which) {
     QApplication application(argc, argv);
-    std::unique_ptr<QWidget> window = realWindow ? std::make_unique<TForm1>() : makeBareWindow();
+    const bool bare = std::strcmp(which, "bare") == 0;
+    // As the program's main() starts.
+    if (!bare) {
+        setWindowIcon();
+    }
+    std::unique_ptr<QWidget> window = bare                                     ? makeBareWindow()
+                                      : std::strcmp(which, "frozen-view") == 0 ? makeWindowWithFrozenViews()
+                                                                               : std::make_unique<TForm1>();
     FirstFrameReporter reporter;
     window->installEventFilter(&reporter);
     window->show();
@@ -165,6 +205,47 @@ Sample runOnce(const char* self, const char* which) {
 }
 #endif
 
+#ifndef _WIN32
+// The instructions a child executes from its start to its first frame, counted by callgrind; nothing when
+// valgrind cannot run it.
+std::optional<double> instructionsOnce(const char* self, const char* which) {
+    char outFile[] = "/tmp/bench_startup-callgrind-XXXXXX";
+    const int fd = mkstemp(outFile);
+    if (fd < 0) {
+        std::perror("mkstemp");
+        std::exit(1);
+    }
+    close(fd);
+    const std::string outOption = std::string("--callgrind-out-file=") + outFile;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int devNull = open("/dev/null", O_WRONLY);
+        dup2(devNull, STDOUT_FILENO);
+        dup2(devNull, STDERR_FILENO);
+        execlp("valgrind", "valgrind", "--tool=callgrind", outOption.c_str(), self, "--child", which,
+               static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    std::optional<double> total;
+    std::ifstream out(outFile);
+    for (std::string line; std::getline(out, line);) {
+        // The profile's last line: "totals: <instructions>" (older versions write "summary:").
+        for (const char* key : {"totals: ", "summary: "}) {
+            if (line.rfind(key, 0) == 0) {
+                total = std::stod(line.substr(std::strlen(key)));
+            }
+        }
+    }
+    std::remove(outFile);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        return std::nullopt;
+    }
+    return total;
+}
+#endif
+
 template <typename T> T median(std::vector<T> values) {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
@@ -174,9 +255,10 @@ template <typename T> T median(std::vector<T> values) {
 
 int main(int argc, char* argv[]) {
     if (argc == 3 && std::strcmp(argv[1], "--child") == 0) {
-        return runChild(argc, argv, std::strcmp(argv[2], "murkhollow") == 0);
+        return runChild(argc, argv, argv[2]);
     }
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
+    const int callgrindRuns = argc > 2 ? std::max(0, std::atoi(argv[2])) : 3;
     std::vector<double> realMs, bareMs;
     std::vector<long> realKib, bareKib;
     runOnce(argv[0], "bare"); // warm the file cache
@@ -194,5 +276,42 @@ int main(int argc, char* argv[]) {
     std::printf("main window  : %7.1f ms to first frame, %6ld KiB peak RSS\n", median(realMs), median(realKib));
     std::printf("ratio        : %7.2f x time, %6.2f x memory\n", median(realMs) / median(bareMs),
                 static_cast<double>(median(realKib)) / static_cast<double>(median(bareKib)));
+    std::fflush(stdout);
+#ifdef _WIN32
+    (void)callgrindRuns;
     return 0;
+#else
+    if (callgrindRuns == 0) {
+        return 0;
+    }
+    std::vector<double> realInstructions, bareInstructions, frozenInstructions;
+    for (int i = 0; i < callgrindRuns; ++i) {
+        const std::optional<double> bare = instructionsOnce(argv[0], "bare");
+        const std::optional<double> real = instructionsOnce(argv[0], "murkhollow");
+        const std::optional<double> frozen = instructionsOnce(argv[0], "frozen-view");
+        if (!bare || !real || !frozen) {
+            std::printf("instructions : not counted (valgrind's callgrind did not run; scripts/setup tests "
+                        "installs it)\n");
+            return 0;
+        }
+        bareInstructions.push_back(*bare);
+        realInstructions.push_back(*real);
+        frozenInstructions.push_back(*frozen);
+    }
+    std::printf("callgrind, %d runs each, medians, instructions from the process's start to the first frame\n",
+                callgrindRuns);
+    std::printf("bare window  : %7.1f M instructions\n", median(bareInstructions) / 1e6);
+    std::printf("main window  : %7.1f M instructions\n", median(realInstructions) / 1e6);
+    std::printf("ratio        : %7.3f x instructions\n", median(realInstructions) / median(bareInstructions));
+    const double frozenRatio = median(frozenInstructions) / median(bareInstructions);
+    std::printf("main window with the fixed columns as second views (Qt's frozen-column example): %.1f M, "
+                "%.3f x\n",
+                median(frozenInstructions) / 1e6, frozenRatio);
+    // The start may cost at most 5 % more instructions than the bare window's; a way of drawing the fixed
+    // column that spends a good part of that allowance on its own is a margin that counts.
+    const double extra = median(frozenInstructions) / median(realInstructions) - 1;
+    std::printf("verdict on the fixed column: second views add %.1f %% to the start's instructions: %s\n", 100 * extra,
+                extra >= 0.02 ? "keep the grid's own pane" : "no margin that counts here, see bench_grid");
+    return 0;
+#endif
 }

@@ -356,6 +356,10 @@ void TestStringGrid::fixedCellsAreDrawnAsFixed() {
     QCOMPARE(cellColour(*grid, 0, 3), button);
     QCOMPARE(cellColour(*grid, 4, 0), button);
     QCOMPARE(cellColour(*grid, 4, 3), base);
+    // A blank cell still shows that it is selected, also when it is not the current one.
+    grid->selectionModel()->select(grid->model()->index(3, 5), QItemSelectionModel::Select);
+    QVERIFY(grid->selectionModel()->currentIndex() != grid->model()->index(3, 5));
+    QVERIFY(cellColour(*grid, 5, 3) != base);
     for (const auto& [col, row] : {std::pair{0, 0}, {0, 3}, {4, 0}}) {
         const Qt::ItemFlags flags = grid->model()->index(row, col).flags();
         QVERIFY(!flags.testFlag(Qt::ItemIsEditable));
@@ -472,8 +476,14 @@ void TestStringGrid::fixedColumnStaysWhenScrolled() {
     const QSize fixedSize(100, 6 * StringGrid::kDefaultRowHeight);
     const QRect fixedArea(grid->viewport()->geometry().topLeft(), fixedSize);
     const QImage before = grid->grab(fixedArea).toImage();
-    // What lies over the viewport draws column 0 as the view itself does.
-    QCOMPARE(grid->viewport()->grab(QRect(QPoint(0, 0), fixedSize)).toImage(), before);
+    // What lies over the viewport draws column 0 as the view itself does once it is out of the way (the view
+    // leaves the part it covers unpainted).
+    QWidget* cover = grid->childAt(fixedArea.topLeft() + QPoint(5, 40));
+    QVERIFY(cover && cover != grid->viewport());
+    cover->hide();
+    const QImage viewsOwn = grid->viewport()->grab(QRect(QPoint(0, 0), fixedSize)).toImage();
+    cover->show();
+    QCOMPARE(viewsOwn, before);
 
     grid->horizontalScrollBar()->setValue(10 * StringGrid::kDefaultColWidth + 7);
     QVERIFY(grid->columnViewportPosition(0) < -StringGrid::kDefaultColWidth);

@@ -117,6 +117,7 @@ public:
     }
 
     bool isFixed(const QModelIndex& index) const { return index.column() < m_cols.fixed || index.row() < m_rows.fixed; }
+    bool isBlank(const QModelIndex& index) const { return m_cells.view(index.column(), index.row()).isEmpty(); }
 
     // Notes a cell written by setCells; views hear of it when control returns to the event loop.
     void noteWritten(int col, int row) {
@@ -194,6 +195,16 @@ class CellDelegate : public QStyledItemDelegate {
 public:
     CellDelegate(StringGridModel* model, QObject* parent) : QStyledItemDelegate(parent), m_model(model) {}
 
+    // A blank cell without a background, a selection, the focus or the mouse over it would be drawn as
+    // nothing but the viewport's own background: leave it at that. Most cells of a grid are such at first.
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        constexpr QStyle::State kMarked = QStyle::State_Selected | QStyle::State_HasFocus | QStyle::State_MouseOver;
+        if (!(option.state & kMarked) && !m_model->isFixed(index) && m_model->isBlank(index)) {
+            return;
+        }
+        QStyledItemDelegate::paint(painter, option, index);
+    }
+
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override {
         QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
@@ -212,7 +223,10 @@ private:
 // scrolls the grid.
 class FixedColumnPane : public QWidget {
 public:
-    explicit FixedColumnPane(StringGrid* grid) : QWidget(grid), m_grid(grid) { setFocusPolicy(Qt::NoFocus); }
+    explicit FixedColumnPane(StringGrid* grid) : QWidget(grid), m_grid(grid) {
+        setObjectName(QStringLiteral("fixedColumnPane"));
+        setFocusPolicy(Qt::NoFocus);
+    }
 
 protected:
     void paintEvent(QPaintEvent* event) override {
@@ -408,6 +422,19 @@ void StringGrid::scrollContentsBy(int dx, int dy) {
     QTableView::scrollContentsBy(dx, dy);
     if (dy != 0) {
         m_fixedPane->update();
+    }
+}
+
+void StringGrid::paintEvent(QPaintEvent* event) {
+    // The fixed pane covers column 0 and paints it itself; the view need not paint it beneath.
+    const int covered = m_fixedPane->isVisible() ? frozenWidth() : 0;
+    if (covered == 0) {
+        QTableView::paintEvent(event);
+        return;
+    }
+    QPaintEvent uncovered(event->region().subtracted(QRect(0, 0, covered, viewport()->height())));
+    if (!uncovered.region().isEmpty()) {
+        QTableView::paintEvent(&uncovered);
     }
 }
 

@@ -14,7 +14,9 @@
 #include "ui/StringGrid.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QFileInfo>
+#include <QFont>
 
 #include <exception>
 #include <utility>
@@ -23,6 +25,9 @@ TForm1* Form1 = nullptr;
 std::unique_ptr<TCharacter> CurrentCharacter;
 
 namespace {
+
+// The point size of the window's font, as its layout (Unit1.ui) sets it.
+constexpr int kWindowPointSize = 8;
 
 // Runs one handler to its end. An error raised in it ends the handler and is shown in the error box;
 // nothing is allowed to escape into Qt's event loop.
@@ -94,7 +99,14 @@ TForm1::TForm1(QWidget* parent)
     // "Load" first looks where "Save" puts characters.
     : QWidget(parent), OpenDialog1(new OpenDialog(this, QString::fromStdString(characterFolder().value_or("")))),
       ui(std::make_unique<Ui::TForm1>()) {
+    // A line edit lays its text out in the application's font before it takes its own, which would load a
+    // second font at start-up; while the controls are made, the application's font is the window's.
+    const QFont applicationFont = QApplication::font();
+    QFont windowFont = applicationFont;
+    windowFont.setPointSize(kWindowPointSize);
+    QApplication::setFont(windowFont);
     ui->setupUi(this);
+    QApplication::setFont(applicationFont);
     // The layout gives the window's size; its place on the screen is asked for here (a window manager may still
     // put it elsewhere).
     move(81, 107);
