@@ -1,8 +1,5 @@
-#include "platform/Errors.h"
-#include "platform/IntegerText.h"
 #include "tests/ScriptedDice.h"
 #include "tests/WindowTestSupport.h"
-#include "ui/EntryText.h"
 #include "ui/StringGrid.h"
 #include "ui/Unit1.h"
 
@@ -57,8 +54,6 @@ private slots:
     void columnCountFollowsEdit1();
     void typingTwelvePassesThroughOneColumn();
     void partiesAreIndependent();
-    void cellTextReadsByTheIntegerRules_data();
-    void cellTextReadsByTheIntegerRules();
 
 private:
     std::unique_ptr<TForm1> m_window;
@@ -294,30 +289,6 @@ void TestBattle::partiesAreIndependent() {
     QTest::mouseClick(second.roll, Qt::LeftButton);
     QCOMPARE(second.total->text(), QStringLiteral("4"));
     QCOMPARE(first.total->text(), QStringLiteral("3"));
-}
-
-// The cells' reading, with its short cut for plain digits, gives what the program's integer rules give, value
-// or error alike.
-void TestBattle::cellTextReadsByTheIntegerRules_data() {
-    QTest::addColumn<QString>("text");
-    for (const char* text : {"0", "7", "000000007", "999999999", "0000000000", "1234567890", "2147483647", "2147483648",
-                             "99999999999", " 5", "5\t", "-5", "+5", "$1F", "", "12a", "1 2"}) {
-        QTest::newRow(text) << QString::fromLatin1(text);
-    }
-    QTest::newRow("Arabic-Indic digit") << QStringLiteral("\u0663");
-    QTest::newRow("fullwidth digits") << QStringLiteral("\uff11\uff12");
-}
-
-void TestBattle::cellTextReadsByTheIntegerRules() {
-    QFETCH(QString, text);
-    const auto read = [](auto&& reader) -> QString {
-        try {
-            return QString::number(reader());
-        } catch (const Exception& error) {
-            return QString::fromStdString(error.message());
-        }
-    };
-    QCOMPARE(read([&] { return readEntry(text); }), read([&] { return ReadIntegerEntry(text.toStdString()); }));
 }
 
 QTEST_MAIN(TestBattle)

@@ -129,10 +129,10 @@ void TForm1::BtnRollClick() {
     std::int32_t count[4];
     std::int32_t add[4];
     for (int row = 0; row < 4; ++row) {
-        count[row] = readEntry(counts[row]->Text());
+        count[row] = ReadIntegerEntry(counts[row]->Text());
     }
     for (int row = 0; row < 4; ++row) {
-        add[row] = readEntry(adds[row]->Text());
+        add[row] = ReadIntegerEntry(adds[row]->Text());
     }
     QLabel* const results[] = {ui->LblA, ui->LblB, ui->LblC, ui->LblD};
     const char rowNames[] = "ABCD";
