@@ -151,6 +151,25 @@ void BM_FirstRoll(benchmark::State& state) {
     }
 }
 
+// The Battle page's roll of five combatants, each with the largest number of weapon dice a cell holds. The goal
+// is under 10 ms: the window must not freeze however many dice are typed.
+void BM_RollLargestWeaponDice(benchmark::State& state) {
+    RandSeed(1);
+    BattleGrid battle;
+    battle.grid.setColCount(6);
+    for (int col = 1; col < 6; ++col) {
+        battle.grid.setCells(col, 2, QStringLiteral("2147483647"));
+        battle.grid.setCells(col, 4, QStringLiteral("1"));
+    }
+    battle.showChanges();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(rollParty(battle.grid));
+        battle.showChanges();
+    }
+    battle.checkRepainted(state);
+    state.SetLabel("goal: under 10 ms");
+}
+
 void columnCounts(benchmark::internal::Benchmark* benchmark) {
     for (const int count : {1'000, 10'000, 100'000, StringGrid::kMaxColCount}) {
         benchmark->Arg(count);
@@ -164,6 +183,7 @@ BENCHMARK(BM_Repaint)->Apply(columnCounts);
 BENCHMARK(BM_ColCountToNAndBack)->Apply(columnCounts);
 BENCHMARK(BM_FirstRoll)->Apply(columnCounts)->Iterations(5);
 BENCHMARK(BM_Roll)->Apply(columnCounts);
+BENCHMARK(BM_RollLargestWeaponDice)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
