@@ -134,6 +134,17 @@ TEST(Dice, ScriptedFacesComeInOrderAndRestoreTheGenerator) {
     EXPECT_EQ(after, real);
 }
 
+// A script that runs out ends the test at the die it lacks instead of making one up.
+TEST(DiceDeathTest, DieBeyondTheScriptEndsTheTest) {
+    EXPECT_DEATH(
+        {
+            ScriptedDice dice{6};
+            RollDie();
+            RollDice(2);
+        },
+        "die 2 was asked for, but the script holds only 1");
+}
+
 // Draws are hashed in blocks of 2^32 with one key each; a roll that starts just before the end of a block
 // must carry on into the next one exactly as single dice would.
 TEST(Dice, RollDiceCrossesABlockBoundary) {
@@ -213,7 +224,11 @@ TEST(Dice, LargestCountsRepeatFromAFixedSeed) {
 }
 
 TEST(Character, RollsEightAttributesThenGold) {
-    ScriptedDice dice{1, 1, 1, 1, 1, 2, 1, 1, 3, 1, 1, 4, 1, 1, 5, 1, 1, 6, 2, 2, 2, 3, 3, 3, 6, 6, 6, 1, 2, 3};
+    // The second character's Str from 1, 2 and 3, and its other 24 dice all ones.
+    std::vector<std::int32_t> faces{1, 1, 1, 1, 1, 2, 1, 1, 3, 1, 1, 4, 1, 1, 5,
+                                    1, 1, 6, 2, 2, 2, 3, 3, 3, 6, 6, 6, 1, 2, 3};
+    faces.resize(54, 1);
+    ScriptedDice dice(faces);
     const TCharacter first;
     EXPECT_EQ(dice.drawn(), 27u);
     EXPECT_EQ(first.Str, 3);

@@ -1,4 +1,5 @@
 #include "ui/BattlePage.h"
+#include "ui/GridCellStore.h"
 #include "ui/StringGrid.h"
 
 #include <QAbstractItemModel>
@@ -93,6 +94,8 @@ private slots:
     void unwrittenColumnsCostNoStorage();
     void clearedCellsLeaveTheOthersIntact_data();
     void clearedCellsLeaveTheOthersIntact();
+    void overwrittenCellsCountOnceAndFreeTheirBlocks();
+    void writeAfterABlockIsDroppedReadsBack();
     void writesAreAnnouncedTogether();
     void fixedCellsAreDrawnAsFixed();
     void fixedCellsIgnoreTyping_data();
@@ -311,6 +314,56 @@ void TestStringGrid::clearedCellsLeaveTheOthersIntact() {
     // The store takes writes again after the clearing.
     grid.setCells(kCols / 2, 3, QStringLiteral("again"));
     QCOMPARE(grid.Cells(kCols / 2, 3), QStringLiteral("again"));
+}
+
+// Overwriting a cell that holds text counts it once, and clearing it then frees its block as if it had been
+// written once: the store returns to what it cost before.
+void TestStringGrid::overwrittenCellsCountOnceAndFreeTheirBlocks() {
+    GridCellStore store;
+    constexpr int kCols = 300; // several blocks of each row
+    const auto writeAll = [&](const QString& text) {
+        for (int col = 0; col < kCols; ++col) {
+            for (int row = 1; row <= 4; ++row) {
+                store.setText(col, row, text);
+            }
+        }
+    };
+    // Once written and cleared, so that whatever the store keeps for having held these blocks is in place.
+    writeAll(QStringLiteral("1"));
+    writeAll(QString());
+    QCOMPARE(store.cellCount(), std::ptrdiff_t(0));
+    const std::size_t emptyBytes = store.bytes();
+
+    writeAll(QStringLiteral("1"));
+    const std::size_t fullBytes = store.bytes();
+    QVERIFY(fullBytes > emptyBytes);
+    writeAll(QStringLiteral("2"));
+    writeAll(QStringLiteral("2"));
+    QCOMPARE(store.cellCount(), std::ptrdiff_t(kCols * 4));
+    QCOMPARE(store.bytes(), fullBytes);
+    QCOMPARE(store.text(kCols - 1, 4), QStringLiteral("2"));
+
+    writeAll(QString());
+    QCOMPARE(store.cellCount(), std::ptrdiff_t(0));
+    QCOMPARE(store.bytes(), emptyBytes);
+    QCOMPARE(store.text(kCols - 1, 4), QString());
+}
+
+// When its last cell is cleared a block is dropped; the next write into its columns must make a block the store
+// finds again, whatever it read in between, rather than go to the one it dropped.
+void TestStringGrid::writeAfterABlockIsDroppedReadsBack() {
+    GridCellStore store;
+    store.setText(5, 2, QStringLiteral("x"));
+    store.setText(5, 2, QString());
+    store.setText(6, 2, QStringLiteral("y"));
+    QCOMPARE(store.cellCount(), std::ptrdiff_t(1));
+    // Cells of other blocks, in the same row and in others, between the write and the reading.
+    for (int row = 0; row < 20; ++row) {
+        store.setText(5000, row, QStringLiteral("far"));
+        QCOMPARE(store.text(6, 2), QStringLiteral("y"));
+    }
+    QCOMPARE(store.view(6, 2), QStringLiteral("y"));
+    QCOMPARE(store.cellCount(), std::ptrdiff_t(21));
 }
 
 void TestStringGrid::writesAreAnnouncedTogether() {
