@@ -85,9 +85,9 @@ void BM_ColCountToNAndBack(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     BattleGrid battle;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(battle.grid.setColCount(count));
+        battle.grid.setColCount(count);
         battle.showChanges();
-        benchmark::DoNotOptimize(battle.grid.setColCount(8));
+        battle.grid.setColCount(8);
         battle.showChanges();
     }
     battle.checkRepainted(state);

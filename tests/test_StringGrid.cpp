@@ -13,6 +13,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
 #include <climits>
 #include <memory>
 
@@ -145,7 +146,8 @@ void TestStringGrid::colCountRules() {
     }
     QCOMPARE(captions.count(QString()), 1); // the header row's only
     for (const int count : counts) {
-        QVERIFY(grid->setColCount(count));
+        grid->setColCount(count);
+        QCOMPARE(grid->ColCount(), std::max(count, 1));
     }
     QCOMPARE(grid->ColCount(), colCount);
     QCOMPARE(grid->model()->columnCount(), colCount);
@@ -215,7 +217,7 @@ void TestStringGrid::countsAboveTheBoundAreRefused() {
     QFETCH(int, count);
     QFETCH(bool, accepted);
     auto grid = battleGrid();
-    QCOMPARE(grid->setColCount(count), accepted);
+    grid->setColCount(count);
     QCOMPARE(grid->ColCount(), accepted ? count : 8);
     QCOMPARE(grid->model()->columnCount(), accepted ? count : 8);
     QCOMPARE(grid->ColWidths(0), 100);
@@ -231,7 +233,8 @@ void TestStringGrid::unwrittenColumnsCostNoStorage() {
     const std::size_t bytes = grid->cellStore().bytes();
     QCOMPARE(cells, std::ptrdiff_t(5 + 7));
 
-    QVERIFY(grid->setColCount(StringGrid::kMaxColCount));
+    grid->setColCount(StringGrid::kMaxColCount);
+    QCOMPARE(grid->ColCount(), StringGrid::kMaxColCount);
     QCOMPARE(grid->cellStore().cellCount(), cells);
     QCOMPARE(grid->cellStore().bytes(), bytes);
 
@@ -247,9 +250,11 @@ void TestStringGrid::unwrittenColumnsCostNoStorage() {
     }
     QCOMPARE(grid->cellStore().cellCount(), cells + 1);
 
-    QVERIFY(grid->setColCount(8));
+    grid->setColCount(8);
+    QCOMPARE(grid->ColCount(), 8);
     QCOMPARE(grid->Cells(last, 4), QStringLiteral("far"));
-    QVERIFY(grid->setColCount(StringGrid::kMaxColCount));
+    grid->setColCount(StringGrid::kMaxColCount);
+    QCOMPARE(grid->ColCount(), StringGrid::kMaxColCount);
     QCOMPARE(grid->model()->index(4, last).data().toString(), QStringLiteral("far"));
 }
 
@@ -383,7 +388,8 @@ void TestStringGrid::writesAreAnnouncedTogether() {
     // A count change first announces what is pending, clipped to the old count.
     grid->setCells(6, 2, QStringLiteral("x"));
     grid->setCells(2, 3, QStringLiteral("y"));
-    QVERIFY(grid->setColCount(4));
+    grid->setColCount(4);
+    QCOMPARE(grid->ColCount(), 4);
     QCOMPARE(changed.count(), 2);
     QCOMPARE(changed[1][0].value<QModelIndex>(), grid->model()->index(2, 2));
 }
@@ -473,8 +479,10 @@ void TestStringGrid::typingIntoACellSetsIt() {
 
 void TestStringGrid::unfixedColumnZeroTakesTyping() {
     auto grid = battleGrid();
-    QVERIFY(grid->setColCount(1));
-    QVERIFY(grid->setColCount(20));
+    grid->setColCount(1);
+    QCOMPARE(grid->ColCount(), 1);
+    grid->setColCount(20);
+    QCOMPARE(grid->ColCount(), 20);
     showActive(*grid);
     QCOMPARE(cellColour(*grid, 0, 3), grid->palette().base().color());
     clickCell(*grid, 0, 2);
@@ -520,7 +528,8 @@ void TestStringGrid::cursorStaysOffFixedCells() {
 
 void TestStringGrid::fixedColumnStaysWhenScrolled() {
     auto grid = battleGrid();
-    QVERIFY(grid->setColCount(40));
+    grid->setColCount(40);
+    QCOMPARE(grid->ColCount(), 40);
     showActive(*grid);
     const QSize fixedSize(100, 6 * StringGrid::kDefaultRowHeight);
     const QRect fixedArea(grid->viewport()->geometry().topLeft(), fixedSize);
@@ -545,7 +554,8 @@ void TestStringGrid::fixedColumnStaysWhenScrolled() {
 // page), read cell by cell.
 void TestStringGrid::screenReadersNameCellsByRowAndColumn() {
     auto grid = battleGrid();
-    QVERIFY(grid->setColCount(20));
+    grid->setColCount(20);
+    QCOMPARE(grid->ColCount(), 20);
     showActive(*grid);
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(grid.get());
     QVERIFY(accessible && accessible->tableInterface());

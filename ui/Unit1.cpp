@@ -198,8 +198,10 @@ void TForm1::Edit1Change() {
     // The column-count field is the one place where errors are dropped without a word: a half-typed count
     // (empty, "-", a letter) or one the grids refuse just leaves the grids as they are.
     const auto count = tryStrToInt(ui->Edit1->text().toStdString());
-    if (!count || !ui->SGrCombat->setColCount(*count)) {
+    if (!count) {
         return;
     }
+    // A count the grids refuse leaves each as it is; both have the same bound, so they refuse alike.
+    ui->SGrCombat->setColCount(*count);
     ui->SGrCombat2->setColCount(*count);
 }
