@@ -11,6 +11,7 @@
 #include "ui/StringGrid.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QTest>
 
 #include <benchmark/benchmark.h>
@@ -151,6 +152,37 @@ void BM_FirstRoll(benchmark::State& state) {
     }
 }
 
+// Reading rows 1 to 4 of every column as a roll reads them, per cell, beside what copying the cell's QString
+// costs: the cell store's lookups should add little to that.
+void BM_ReadCells(benchmark::State& state) {
+    BattleGrid battle;
+    battle.grid.setColCount(static_cast<int>(state.range(0)));
+    battle.fill();
+    const int cols = battle.grid.ColCount();
+    std::int64_t cells = 0;
+    for (auto _ : state) {
+        for (int col = 1; col < cols; ++col) {
+            for (int row = 1; row <= 4; ++row) {
+                benchmark::DoNotOptimize(battle.grid.cellView(col, row).size());
+            }
+        }
+        cells += 4 * std::int64_t(cols - 1);
+    }
+    state.counters["ns_per_cell"] =
+        benchmark::Counter(double(cells), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_QString_copy"] = [] {
+        const QString text = QStringLiteral("12");
+        constexpr int kCopies = 10'000'000;
+        QElapsedTimer timer;
+        timer.start();
+        for (int i = 0; i < kCopies; ++i) {
+            QString copy = text;
+            benchmark::DoNotOptimize(copy);
+        }
+        return double(timer.nsecsElapsed()) / kCopies;
+    }();
+}
+
 // The Battle page's roll of five combatants, each with the largest number of weapon dice a cell holds. The goal
 // is under 10 ms: the window must not freeze however many dice are typed.
 void BM_RollLargestWeaponDice(benchmark::State& state) {
@@ -183,6 +215,7 @@ BENCHMARK(BM_Repaint)->Apply(columnCounts);
 BENCHMARK(BM_ColCountToNAndBack)->Apply(columnCounts);
 BENCHMARK(BM_FirstRoll)->Apply(columnCounts)->Iterations(5);
 BENCHMARK(BM_Roll)->Apply(columnCounts);
+BENCHMARK(BM_ReadCells)->Arg(StringGrid::kMaxColCount)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RollLargestWeaponDice)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {

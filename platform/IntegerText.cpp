@@ -67,8 +67,8 @@ bool parseDecimal(std::string_view text, std::int32_t& result) {
     return true;
 }
 
-// Reports through an out parameter: this runs for every cell of a battle roll, and handing back an optional
-// through memory cost more than the parsing.
+// Reports through an out parameter rather than an optional, which would be handed back through memory: this
+// runs for every cell of a battle roll (bench/bench_integer_text.cpp times it).
 bool parseInteger(std::string_view text, std::int32_t& result) {
     while (!text.empty() && text.front() == ' ') {
         text.remove_prefix(1);
