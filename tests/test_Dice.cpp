@@ -37,8 +37,8 @@ TEST(Dice, CountOfZeroOrLessDrawsNothing) {
     EXPECT_EQ(dice.drawn(), 0u);
 }
 
-// RollDice sums many dice side by side; whatever the count, it must equal RollDie called that many times, and
-// leave the generator where those calls would have left it.
+// Up to the switch to the distribution of the sum, whatever the count, RollDice must equal RollDie called that
+// many times, and leave the generator where those calls would have left it.
 TEST(Dice, RollDiceEqualsRepeatedRollDie) {
     for (std::int32_t count : {1, 2, 3, 7, 8, 9, 4095, 4096, 4097, 20000, kDiceRolledOneByOne}) {
         SCOPED_TRACE(count);
@@ -55,7 +55,7 @@ TEST(Dice, RollDiceEqualsRepeatedRollDie) {
 }
 
 // About one word in 2^30 is redrawn to keep the dice unbiased; for seed 2026 draw 86680467 is one. A pool that
-// meets it must still equal single dice, whether it is summed eight lanes at a time or one by one.
+// meets it must still equal single dice.
 TEST(Dice, RollDiceRedrawsLikeRollDie) {
     constexpr std::uint64_t kSeed = 2026;
     constexpr std::uint64_t kRedrawnWord = 86680467;
