@@ -46,16 +46,17 @@ std::uint32_t blockKey(std::uint64_t position) {
     return g_generator.cachedBlockKey;
 }
 
-std::uint32_t drawWord(std::uint64_t position) {
-    return hash32(static_cast<std::uint32_t>(position) ^ blockKey(position));
-}
-
-// The generator as the standard library's distributions take it: every call is the next draw.
+// The generator as the standard library's distributions take it: every call is the next draw. The hash is
+// written out here rather than called, so that it is inlined where the distribution draws (bench_dice's
+// BM_RollDie times a die).
 struct Draws {
     using result_type = std::uint32_t;
     static constexpr result_type min() { return 0; }
     static constexpr result_type max() { return ~result_type{0}; }
-    result_type operator()() { return drawWord(g_generator.position++); }
+    result_type operator()() {
+        const std::uint64_t position = g_generator.position++;
+        return hash32(static_cast<std::uint32_t>(position) ^ blockKey(position));
+    }
 };
 
 std::int32_t drawFace() {
