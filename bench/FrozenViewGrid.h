@@ -60,10 +60,9 @@ public:
     QTableView* frozenView() const { return m_frozen; }
 
     // The grid's own count changes bring its pane back; it is kept hidden here.
-    bool setColCount(int count) {
-        const bool accepted = StringGrid::setColCount(count);
+    void setColCount(int count) {
+        StringGrid::setColCount(count);
         placeFrozenView();
-        return accepted;
     }
 
 protected:

@@ -82,10 +82,10 @@ template <typename Store> std::int32_t roll(Store& store) {
     const auto totals = std::make_unique<TotalTexts>();
     std::uint32_t grandTotal = 0;
     for (int col = 1; col < kColumns; ++col) {
-        const std::uint32_t personalAdds = std::uint32_t(readEntry(store.view(col, 1)));
-        const std::int32_t weaponDice = readEntry(store.view(col, 2));
-        const std::uint32_t weaponAdds = std::uint32_t(readEntry(store.view(col, 3)));
-        const std::uint32_t multiplier = std::uint32_t(readEntry(store.view(col, 4)));
+        const std::uint32_t personalAdds = std::uint32_t(ReadIntegerEntry(store.view(col, 1)));
+        const std::int32_t weaponDice = ReadIntegerEntry(store.view(col, 2));
+        const std::uint32_t weaponAdds = std::uint32_t(ReadIntegerEntry(store.view(col, 3)));
+        const std::uint32_t multiplier = std::uint32_t(ReadIntegerEntry(store.view(col, 4)));
         const auto total = std::int32_t(personalAdds + multiplier * (weaponAdds + std::uint32_t(RollDice(weaponDice))));
         store.setText(col, 5, totals->of(total));
         grandTotal += std::uint32_t(total);

@@ -14,6 +14,7 @@
 #include "ui/StringGrid.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QScrollBar>
 #include <QTest>
@@ -94,9 +95,9 @@ template <typename Grid> void BM_ColCountToNAndBack(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     BattleGrid<Grid> battle;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(battle.grid.setColCount(count));
+        battle.grid.setColCount(count);
         battle.showChanges();
-        benchmark::DoNotOptimize(battle.grid.setColCount(8));
+        battle.grid.setColCount(8);
         battle.showChanges();
     }
     battle.checkRepainted(state);
@@ -160,6 +161,56 @@ template <typename Grid> void BM_FirstRoll(benchmark::State& state) {
     }
 }
 
+// Reading rows 1 to 4 of every column as a roll reads them, per cell, beside what copying the cell's QString
+// costs: the cell store's lookups should add little to that.
+void BM_ReadCells(benchmark::State& state) {
+    BattleGrid<StringGrid> battle;
+    battle.grid.setColCount(static_cast<int>(state.range(0)));
+    battle.fill();
+    const int cols = battle.grid.ColCount();
+    std::int64_t cells = 0;
+    for (auto _ : state) {
+        for (int col = 1; col < cols; ++col) {
+            for (int row = 1; row <= 4; ++row) {
+                benchmark::DoNotOptimize(battle.grid.cellView(col, row).size());
+            }
+        }
+        cells += 4 * std::int64_t(cols - 1);
+    }
+    state.counters["ns_per_cell"] =
+        benchmark::Counter(double(cells), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_QString_copy"] = [] {
+        const QString text = QStringLiteral("12");
+        constexpr int kCopies = 10'000'000;
+        QElapsedTimer timer;
+        timer.start();
+        for (int i = 0; i < kCopies; ++i) {
+            QString copy = text;
+            benchmark::DoNotOptimize(copy);
+        }
+        return double(timer.nsecsElapsed()) / kCopies;
+    }();
+}
+
+// The Battle page's roll of five combatants, each with the largest number of weapon dice a cell holds. The goal
+// is under 10 ms: the window must not freeze however many dice are typed.
+void BM_RollLargestWeaponDice(benchmark::State& state) {
+    RandSeed(1);
+    BattleGrid<StringGrid> battle;
+    battle.grid.setColCount(6);
+    for (int col = 1; col < 6; ++col) {
+        battle.grid.setCells(col, 2, QStringLiteral("2147483647"));
+        battle.grid.setCells(col, 4, QStringLiteral("1"));
+    }
+    battle.showChanges();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(rollParty(battle.grid));
+        battle.showChanges();
+    }
+    battle.checkRepainted(state);
+    state.SetLabel("goal: under 10 ms");
+}
+
 void columnCounts(benchmark::internal::Benchmark* benchmark) {
     for (const int count : {1'000, 10'000, 100'000, StringGrid::kMaxColCount}) {
         benchmark->Arg(count);
@@ -175,6 +226,8 @@ BENCHMARK(BM_FirstRoll<StringGrid>)->Apply(columnCounts)->Iterations(5);
 BENCHMARK(BM_FirstRoll<FrozenViewGrid>)->Apply(columnCounts)->Iterations(5);
 BENCHMARK(BM_Roll<StringGrid>)->Apply(columnCounts);
 BENCHMARK(BM_Roll<FrozenViewGrid>)->Apply(columnCounts);
+BENCHMARK(BM_ReadCells)->Arg(StringGrid::kMaxColCount)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RollLargestWeaponDice)->Unit(benchmark::kMillisecond);
 
 // Prints the results as usual and keeps the times and counters at the largest count, by benchmark and grid.
 class KeepingReporter : public benchmark::ConsoleReporter {

@@ -1,5 +1,7 @@
 // ReadIntegerEntry on arbitrary bytes: trimmed of codes 0 to 32 by hand here, then read by the plain reading in
-// ReferenceInteger.h, nothing left reading as 0.
+// ReferenceInteger.h, nothing left reading as 0. The same bytes are read as UTF-16 text too, once a character
+// per byte and once a UTF-16 unit per two bytes, which must read as the reference reads their UTF-8 text: the
+// UTF-16 reading has a short cut for plain digits that must never give anything else.
 
 #include "fuzz/Check.h"
 #include "fuzz/ReferenceInteger.h"
@@ -10,6 +12,75 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+
+namespace {
+
+// Value or error message.
+struct Outcome {
+    std::optional<std::int32_t> value;
+    std::string error;
+    bool operator==(const Outcome&) const = default;
+};
+
+template <typename Text> Outcome outcomeOf(Text text) {
+    try {
+        return {ReadIntegerEntry(text), {}};
+    } catch (const EConvertError& error) {
+        return {std::nullopt, error.message()};
+    }
+}
+
+// UTF-8 of UTF-16 units, a unit without its surrogate pair as U+FFFD.
+std::string referenceUtf8(std::u16string_view units) {
+    std::string out;
+    const auto append = [&](char32_t c) {
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    };
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        const char32_t unit = units[i];
+        const bool high = unit >= 0xD800 && unit <= 0xDBFF;
+        if (high && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
+            append(0x10000 + ((unit - 0xD800) << 10) + (units[i + 1] - 0xDC00));
+            ++i;
+        } else {
+            append(unit >= 0xD800 && unit <= 0xDFFF ? 0xFFFD : unit);
+        }
+    }
+    return out;
+}
+
+// What the rules give for UTF-16 text: trimmed of codes 0 to 32, nothing left reading as 0; a character beyond
+// ASCII is never part of an integer.
+Outcome expectedFor(std::u16string_view units) {
+    while (!units.empty() && units.front() <= 32) {
+        units.remove_prefix(1);
+    }
+    while (!units.empty() && units.back() <= 32) {
+        units.remove_suffix(1);
+    }
+    if (units.empty()) {
+        return {0, {}};
+    }
+    const std::string utf8 = referenceUtf8(units);
+    const std::optional<std::int32_t> value = reference::toInteger(utf8);
+    return value ? Outcome{value, {}} : Outcome{std::nullopt, reference::conversionError(utf8)};
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size) {
     const std::string_view text = inputText(data, size);
@@ -44,5 +115,13 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
             FUZZ_CHECK(ReadIntegerEntry(entry) == *value);
         }
     }
+
+    const std::u16string perByte(data, data + size);
+    FUZZ_CHECK(outcomeOf(std::u16string_view(perByte)) == expectedFor(perByte));
+    std::u16string perPair;
+    for (std::size_t i = 0; i + 1 < size; i += 2) {
+        perPair += static_cast<char16_t>(data[i] | (data[i + 1] << 8));
+    }
+    FUZZ_CHECK(outcomeOf(std::u16string_view(perPair)) == expectedFor(perPair));
     return 0;
 }

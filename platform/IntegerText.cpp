@@ -1,6 +1,7 @@
 #include "platform/IntegerText.h"
 
 #include "platform/Errors.h"
+#include "platform/Utf16Text.h"
 
 namespace {
 
@@ -66,8 +67,8 @@ bool parseDecimal(std::string_view text, std::int32_t& result) {
     return true;
 }
 
-// Reports through an out parameter: this runs for every cell of a battle roll, and handing back an optional
-// through memory cost more than the parsing.
+// Reports through an out parameter rather than an optional, which would be handed back through memory: this
+// runs for every cell of a battle roll (bench/bench_integer_text.cpp times it).
 bool parseInteger(std::string_view text, std::int32_t& result) {
     while (!text.empty() && text.front() == ' ') {
         text.remove_prefix(1);
@@ -114,4 +115,34 @@ std::string_view trimControlsAndBlanks(std::string_view text) {
 std::int32_t ReadIntegerEntry(std::string_view text) {
     const std::string_view trimmed = trimControlsAndBlanks(text);
     return trimmed.empty() ? 0 : StrToInt(trimmed);
+}
+
+std::int32_t ReadIntegerEntry(std::u16string_view text) {
+    // Cells are read by the million in a big battle, and nearly all of them hold a few plain digits. Up to nine
+    // of them always make a valid value below 2^31, which the general rules would give as well.
+    if (!text.empty() && text.size() <= 9) {
+        std::int32_t value = 0;
+        std::size_t digits = 0;
+        for (; digits < text.size() && text[digits] >= u'0' && text[digits] <= u'9'; ++digits) {
+            value = value * 10 + (text[digits] - u'0');
+        }
+        if (digits == text.size()) {
+            return value;
+        }
+    }
+    // Other short plain-ASCII texts are converted on the stack instead of through a heap-allocated UTF-8 copy.
+    // Both give the same bytes.
+    constexpr std::size_t kShort = 64;
+    if (text.size() <= kShort) {
+        char bytes[kShort];
+        bool ascii = true;
+        for (std::size_t i = 0; i < text.size() && ascii; ++i) {
+            ascii = text[i] < 0x80;
+            bytes[i] = static_cast<char>(text[i]);
+        }
+        if (ascii) {
+            return ReadIntegerEntry(std::string_view(bytes, text.size()));
+        }
+    }
+    return ReadIntegerEntry(utf8FromUtf16(text));
 }

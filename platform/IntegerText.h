@@ -28,3 +28,7 @@ std::string_view trimControlsAndBlanks(std::string_view text);
 // The value of an entry field or grid cell: trimmed as above, nothing left reads as 0, anything else goes
 // through StrToInt, whose error names the trimmed text.
 std::int32_t ReadIntegerEntry(std::string_view text);
+
+// The same rule for UTF-16 text, as the window's fields and cells hold it; the error names the trimmed text in
+// UTF-8. A text of one to nine plain digits is read without the general conversion.
+std::int32_t ReadIntegerEntry(std::u16string_view text);

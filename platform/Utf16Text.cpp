@@ -67,6 +67,25 @@ char32_t nextUtf8(std::string_view text, std::size_t& i) {
     return c;
 }
 
+// The UTF-8 text of count UTF-16 units, unitAt(i) giving unit i.
+template <typename UnitAt> std::string utf8FromUnits(std::size_t count, UnitAt unitAt) {
+    std::string out;
+    out.reserve(2 * count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const char16_t unit = unitAt(i);
+        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < count) {
+            const char16_t next = unitAt(i + 1);
+            if (next >= 0xDC00 && next <= 0xDFFF) {
+                appendUtf8(out, 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) + (next - 0xDC00));
+                ++i;
+                continue;
+            }
+        }
+        appendUtf8(out, unit >= 0xD800 && unit <= 0xDFFF ? kReplacement : unit);
+    }
+    return out;
+}
+
 } // namespace
 
 std::optional<Utf16Order> utf16Order(std::string_view bytes) {
@@ -80,26 +99,16 @@ std::optional<Utf16Order> utf16Order(std::string_view bytes) {
 }
 
 std::string utf8FromUtf16(std::string_view bytes, Utf16Order order) {
-    std::string out;
-    out.reserve(bytes.size());
     const auto unitAt = [&](std::size_t i) {
-        const auto first = static_cast<unsigned char>(bytes[i]);
-        const auto second = static_cast<unsigned char>(bytes[i + 1]);
+        const auto first = static_cast<unsigned char>(bytes[2 + 2 * i]);
+        const auto second = static_cast<unsigned char>(bytes[3 + 2 * i]);
         return static_cast<char16_t>(order == Utf16Order::BigEndian ? (first << 8) | second : (second << 8) | first);
     };
-    for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) {
-        const char16_t unit = unitAt(i);
-        if (unit >= 0xD800 && unit <= 0xDBFF && i + 3 < bytes.size()) {
-            const char16_t next = unitAt(i + 2);
-            if (next >= 0xDC00 && next <= 0xDFFF) {
-                appendUtf8(out, 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) + (next - 0xDC00));
-                i += 2;
-                continue;
-            }
-        }
-        appendUtf8(out, unit >= 0xD800 && unit <= 0xDFFF ? kReplacement : unit);
-    }
-    return out;
+    return utf8FromUnits(bytes.size() < 2 ? 0 : (bytes.size() - 2) / 2, unitAt);
+}
+
+std::string utf8FromUtf16(std::u16string_view text) {
+    return utf8FromUnits(text.size(), [&](std::size_t i) { return text[i]; });
 }
 
 std::string utf16FromUtf8(std::string_view text, Utf16Order order) {

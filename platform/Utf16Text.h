@@ -16,5 +16,8 @@ std::optional<Utf16Order> utf16Order(std::string_view bytes);
 // U+FFFD, and an odd last byte is dropped.
 std::string utf8FromUtf16(std::string_view bytes, Utf16Order order);
 
+// The UTF-8 text of UTF-16 text, with the same replacement for a unit without its pair.
+std::string utf8FromUtf16(std::u16string_view text);
+
 // UTF-8 text as UTF-16 bytes with a byte order mark. Bytes that are not UTF-8 become U+FFFD.
 std::string utf16FromUtf8(std::string_view text, Utf16Order order);

@@ -1,12 +1,7 @@
 #include "rules/Dice.h"
 
 #include <chrono>
-#include <cstddef>
-
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
-#define MURKHOLLOW_HAVE_AVX2_PATH 1
-#endif
+#include <random>
 
 namespace {
 
@@ -41,7 +36,7 @@ inline std::uint32_t hash32(std::uint32_t x) {
 }
 
 // Draws are numbered by a 64-bit position. Its high half selects a 32-bit block key, its low half is hashed
-// with that key; RollDice never lets a batch straddle two blocks, so a batch has one key.
+// with that key.
 std::uint32_t blockKey(std::uint64_t position) {
     const std::uint64_t block = position >> 32;
     if (block != g_generator.cachedBlock) {
@@ -51,123 +46,51 @@ std::uint32_t blockKey(std::uint64_t position) {
     return g_generator.cachedBlockKey;
 }
 
-std::uint32_t drawWord(std::uint64_t position) {
-    return hash32(static_cast<std::uint32_t>(position) ^ blockKey(position));
-}
-
-// Lemire's multiply-shift reduction of a 32-bit word to 0..5. The low word of the product is below
-// 2^32 mod 6 = 4 for exactly those words that would make the reduction biased; they are redrawn.
-constexpr std::uint32_t kRejectBelow = 4;
-
-std::int32_t drawFace() {
-    for (;;) {
-        const std::uint64_t product = std::uint64_t{drawWord(g_generator.position++)} * 6u;
-        if (static_cast<std::uint32_t>(product) >= kRejectBelow) {
-            return static_cast<std::int32_t>(product >> 32) + 1;
-        }
+// The generator as the standard library's distributions take it: every call is the next draw. The hash is
+// written out here rather than called, so that it is inlined where the distribution draws (bench_dice's
+// BM_RollDie times a die).
+struct Draws {
+    using result_type = std::uint32_t;
+    static constexpr result_type min() { return 0; }
+    static constexpr result_type max() { return ~result_type{0}; }
+    result_type operator()() {
+        const std::uint64_t position = g_generator.position++;
+        return hash32(static_cast<std::uint32_t>(position) ^ blockKey(position));
     }
-}
-
-struct Batch {
-    std::uint64_t sum = 0;
-    bool needsRedraw = false;
 };
 
-// Sums `count` faces starting at the generator's position, as if none of them had to be redrawn.
-Batch batchPortable(std::uint32_t firstLow, std::uint32_t key, std::uint32_t count) {
-    Batch batch;
-    for (std::uint32_t i = 0; i < count; ++i) {
-        const std::uint64_t product = std::uint64_t{hash32((firstLow + i) ^ key)} * 6u;
-        batch.sum += (product >> 32) + 1;
-        batch.needsRedraw |= static_cast<std::uint32_t>(product) < kRejectBelow;
+std::int32_t drawFace() {
+    Draws draws;
+    return std::uniform_int_distribution<std::int32_t>(1, 6)(draws);
+}
+
+// How many of trials dice show a face that each shows with chance 1 / sides. The standard library's binomial
+// draws become very slow for much larger numbers of trials than kTrialsPerDraw (they reject nearly every
+// candidate there), so a larger number is split into parts of at most that many: a sum of binomial counts over
+// the same chance is the binomial count over all their trials.
+std::int32_t diceShowing(std::int32_t trials, std::int32_t sides, Draws& draws) {
+    constexpr std::int32_t kTrialsPerDraw = std::int32_t{1} << 25;
+    std::int32_t showing = 0;
+    for (std::int32_t left = trials; left > 0; left -= kTrialsPerDraw) {
+        const std::int32_t part = left < kTrialsPerDraw ? left : kTrialsPerDraw;
+        showing += std::binomial_distribution<std::int32_t>(part, 1.0 / sides)(draws);
     }
-    return batch;
+    return showing;
 }
 
-#ifdef MURKHOLLOW_HAVE_AVX2_PATH
-// The same computation eight lanes at a time; count must be a multiple of 8.
-__attribute__((target("avx2"))) Batch batchAvx2(std::uint32_t firstLow, std::uint32_t key, std::uint32_t count) {
-    const __m256i keys = _mm256_set1_epi32(static_cast<int>(key));
-    const __m256i m1 = _mm256_set1_epi32(static_cast<int>(0xED5AD4BBu));
-    const __m256i m2 = _mm256_set1_epi32(static_cast<int>(0xAC4C1B51u));
-    const __m256i m3 = _mm256_set1_epi32(static_cast<int>(0x31848BABu));
-    const __m256i six = _mm256_set1_epi32(6);
-    const __m256i eight = _mm256_set1_epi32(8);
-    const __m256i signBit = _mm256_set1_epi32(static_cast<int>(0x80000000u));
-    const __m256i rejectBelow = _mm256_xor_si256(_mm256_set1_epi32(kRejectBelow), signBit);
-    __m256i index =
-        _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(firstLow)), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
-    __m256i sumEven = _mm256_setzero_si256();
-    __m256i sumOdd = _mm256_setzero_si256();
-    __m256i rejected = _mm256_setzero_si256();
-    for (std::uint32_t done = 0; done < count; done += 8) {
-        __m256i x = _mm256_xor_si256(index, keys);
-        x = _mm256_mullo_epi32(_mm256_xor_si256(x, _mm256_srli_epi32(x, 17)), m1);
-        x = _mm256_mullo_epi32(_mm256_xor_si256(x, _mm256_srli_epi32(x, 11)), m2);
-        x = _mm256_mullo_epi32(_mm256_xor_si256(x, _mm256_srli_epi32(x, 15)), m3);
-        x = _mm256_xor_si256(x, _mm256_srli_epi32(x, 14));
-        const __m256i productEven = _mm256_mul_epu32(x, six);
-        const __m256i productOdd = _mm256_mul_epu32(_mm256_srli_epi64(x, 32), six);
-        sumEven = _mm256_add_epi64(sumEven, _mm256_srli_epi64(productEven, 32));
-        sumOdd = _mm256_add_epi64(sumOdd, _mm256_srli_epi64(productOdd, 32));
-        const __m256i lowWords = _mm256_blend_epi32(productEven, _mm256_slli_epi64(productOdd, 32), 0xAA);
-        rejected = _mm256_or_si256(rejected, _mm256_cmpgt_epi32(rejectBelow, _mm256_xor_si256(lowWords, signBit)));
-        index = _mm256_add_epi32(index, eight);
-    }
-    alignas(32) std::uint64_t lanes[4];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), _mm256_add_epi64(sumEven, sumOdd));
-    Batch batch;
-    batch.sum = lanes[0] + lanes[1] + lanes[2] + lanes[3] + count; // faces are the reductions plus one
-    batch.needsRedraw = !_mm256_testz_si256(rejected, rejected);
-    return batch;
-}
-
-bool cpuHasAvx2() {
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has;
-}
-#endif
-
-Batch batchOfFaces(std::uint32_t firstLow, std::uint32_t key, std::uint32_t count) {
-#ifdef MURKHOLLOW_HAVE_AVX2_PATH
-    if (cpuHasAvx2() && count % 8 == 0) {
-        return batchAvx2(firstLow, key, count);
-    }
-#endif
-    return batchPortable(firstLow, key, count);
-}
-
-// Rolls count dice from the generator, a batch at a time. A batch in which some word would have been redrawn
-// (about one in 2^30 words) is thrown away and rolled again die by die, which redraws exactly as RollDie does.
-std::uint64_t rollFromGenerator(std::uint32_t count) {
-    constexpr std::uint32_t kBatch = 4096;
-    constexpr std::uint32_t kWorthABatch = 16;
+// The sum of count dice drawn from its exact distribution: how many dice show a one is binomial over all of
+// them with chance 1/6, how many of the rest show a two binomial with chance 1/5, and so on; the dice left
+// after the fives show a six.
+std::uint64_t sumFromDistribution(std::int32_t count) {
+    Draws draws;
     std::uint64_t sum = 0;
-    if (count < kWorthABatch) {
-        for (std::uint32_t i = 0; i < count; ++i) {
-            sum += static_cast<std::uint64_t>(drawFace());
-        }
-        return sum;
+    std::int32_t left = count;
+    for (std::int32_t face = 1; face < 6 && left > 0; ++face) {
+        const std::int32_t showing = diceShowing(left, 7 - face, draws);
+        sum += static_cast<std::uint64_t>(face) * static_cast<std::uint64_t>(showing);
+        left -= showing;
     }
-    while (count > 0) {
-        const std::uint64_t position = g_generator.position;
-        const std::uint64_t leftInBlock = (std::uint64_t{1} << 32) - static_cast<std::uint32_t>(position);
-        std::uint32_t size = count < kBatch ? count : kBatch;
-        if (size > leftInBlock) {
-            size = static_cast<std::uint32_t>(leftInBlock);
-        }
-        const Batch batch = batchOfFaces(static_cast<std::uint32_t>(position), blockKey(position), size);
-        if (batch.needsRedraw) {
-            for (std::uint32_t i = 0; i < size; ++i) {
-                sum += static_cast<std::uint64_t>(drawFace());
-            }
-        } else {
-            sum += batch.sum;
-            g_generator.position += size;
-        }
-        count -= size;
-    }
-    return sum;
+    return sum + 6 * static_cast<std::uint64_t>(left);
 }
 
 } // namespace
@@ -194,8 +117,12 @@ std::int32_t RollDice(std::int32_t count) {
         for (std::int32_t i = 0; i < count; ++i) {
             sum += static_cast<std::uint64_t>(static_cast<std::uint32_t>(g_source->nextFace()));
         }
+    } else if (count > kDiceRolledOneByOne) {
+        sum = sumFromDistribution(count);
     } else {
-        sum = rollFromGenerator(static_cast<std::uint32_t>(count));
+        for (std::int32_t i = 0; i < count; ++i) {
+            sum += static_cast<std::uint64_t>(drawFace());
+        }
     }
     // The sum of 2147483647 dice does not fit in 32 bits; like all the program's arithmetic it wraps.
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(sum));

@@ -4,9 +4,8 @@
 
 // Every random number in the program is a roll of six-sided dice drawn from one generator.
 //
-// The generator is counter based: draw number n is a keyed hash of n. Consecutive draws do not depend on
-// each other, so RollDice can compute many of them side by side and still return exactly what the same
-// number of RollDie calls would have summed.
+// The generator is counter based: draw number n is a keyed hash of n, so a test can start the sequence at
+// any draw.
 
 // Seeds the generator from the clock; the window does it once when it is created.
 void Randomize();
@@ -18,8 +17,12 @@ void RandSeed(std::uint64_t seed, std::uint64_t firstDraw = 0);
 // One die: uniform over 1..6.
 std::int32_t RollDie();
 
-// The sum of count dice rolled one after another with RollDie, wrapping in 32 bits like all the program's
-// arithmetic. A count of 0 or less draws nothing and gives 0.
+// The sum of count dice, wrapping in 32 bits like all the program's arithmetic. A count of 0 or less draws
+// nothing and gives 0. Up to kDiceRolledOneByOne dice are rolled one after another with RollDie. A larger
+// count would keep the window waiting for its dice, so its sum is drawn from the exact distribution of the
+// sum of that many dice instead, with a few draws of the same generator: the sums are distributed as before
+// and a fixed seed still repeats them; only the number of draws taken from the generator differs.
+constexpr std::int32_t kDiceRolledOneByOne = 250'000;
 std::int32_t RollDice(std::int32_t count);
 
 // Where the faces come from instead of the generator while one is installed: tests script their dice

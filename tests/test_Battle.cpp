@@ -1,8 +1,5 @@
-#include "platform/Errors.h"
-#include "platform/IntegerText.h"
 #include "tests/ScriptedDice.h"
 #include "tests/WindowTestSupport.h"
-#include "ui/EntryText.h"
 #include "ui/StringGrid.h"
 #include "ui/Unit1.h"
 
@@ -13,10 +10,12 @@
 
 namespace {
 
+// The controls of one party. A missing control fails the test, naming it, and leaves its pointer null.
 struct Party {
     StringGrid* grid;
     QPushButton* roll;
     QLineEdit* total;
+    bool complete() const { return grid && roll && total; }
 };
 
 Party firstParty(QWidget* window) {
@@ -28,6 +27,15 @@ Party secondParty(QWidget* window) {
     return {control<StringGrid>(window, "SGrCombat2"), control<QPushButton>(window, "BtnCombat2"),
             control<QLineEdit>(window, "EdtCombatTotal2")};
 }
+
+// Declares variable as that party of the window, and ends the test at once when one of its controls is missing.
+#define PARTY(variable, which, window)                                                                                 \
+    const Party variable = which(window);                                                                              \
+    do {                                                                                                               \
+        if (!(variable).complete()) {                                                                                  \
+            return;                                                                                                    \
+        }                                                                                                              \
+    } while (false)
 
 QStringList row5(const StringGrid* grid) {
     QStringList texts;
@@ -57,8 +65,6 @@ private slots:
     void columnCountFollowsEdit1();
     void typingTwelvePassesThroughOneColumn();
     void partiesAreIndependent();
-    void cellTextReadsByTheIntegerRules_data();
-    void cellTextReadsByTheIntegerRules();
 
 private:
     std::unique_ptr<TForm1> m_window;
@@ -75,10 +81,12 @@ void TestBattle::cleanup() {
 }
 
 void TestBattle::startsPrepared() {
-    QCOMPARE(control<QLineEdit>(m_window.get(), "Edit1")->text(), QStringLiteral("5"));
+    QCOMPARE(fieldText(m_window.get(), "Edit1"), QStringLiteral("5"));
     const QStringList captions{
         "Personal adds : ", "Weapon dice : ", "Weapon adds : ", "Weapon mult.  : ", "Combat total : "};
-    for (const Party& party : {firstParty(m_window.get()), secondParty(m_window.get())}) {
+    PARTY(first, firstParty, m_window.get());
+    PARTY(second, secondParty, m_window.get());
+    for (const Party& party : {first, second}) {
         QCOMPARE(party.grid->ColCount(), 8);
         QCOMPARE(party.grid->RowCount(), 6);
         QCOMPARE(party.grid->FixedCols(), 1);
@@ -90,8 +98,8 @@ void TestBattle::startsPrepared() {
             QCOMPARE(party.grid->Cells(0, row), captions[row - 1]);
         }
     }
-    QCOMPARE(firstParty(m_window.get()).total->text(), QString());
-    QCOMPARE(secondParty(m_window.get()).total->text(), QStringLiteral("EdtCombatTotal2"));
+    QCOMPARE(first.total->text(), QString());
+    QCOMPARE(second.total->text(), QStringLiteral("EdtCombatTotal2"));
 }
 
 void TestBattle::rollTotalsEveryColumn_data() {
@@ -132,7 +140,7 @@ void TestBattle::rollTotalsEveryColumn() {
     QFETCH(QList<int>, dice);
     QFETCH(QStringList, totals);
     QFETCH(QString, grandTotal);
-    const Party party = firstParty(m_window.get());
+    PARTY(party, firstParty, m_window.get());
     for (int col = 0; col < columns.size(); ++col) {
         for (int row = 0; row < columns[col].size(); ++row) {
             typeIntoCell(party.grid, col + 1, row + 1, columns[col][row]);
@@ -150,7 +158,7 @@ void TestBattle::rollTotalsEveryColumn() {
 }
 
 void TestBattle::rollWithRandomDiceStaysInRange() {
-    const Party party = firstParty(m_window.get());
+    PARTY(party, firstParty, m_window.get());
     const QStringList column{"10", "3", "2", "1"};
     for (int row = 0; row < 4; ++row) {
         typeIntoCell(party.grid, 1, row + 1, column[row]);
@@ -165,7 +173,7 @@ void TestBattle::rollWithRandomDiceStaysInRange() {
 }
 
 void TestBattle::badCellStopsTheRoll() {
-    const Party party = firstParty(m_window.get());
+    PARTY(party, firstParty, m_window.get());
     for (int col = 1; col <= 4; ++col) {
         typeIntoCell(party.grid, col, 1, QString::number(col));
     }
@@ -201,7 +209,7 @@ void TestBattle::badCellIsQuotedAsTyped_data() {
 // What the user typed comes back in the error box as itself, whatever its characters.
 void TestBattle::badCellIsQuotedAsTyped() {
     QFETCH(QString, typed);
-    const Party party = firstParty(m_window.get());
+    PARTY(party, firstParty, m_window.get());
     typeIntoCell(party.grid, 2, 3, typed);
     QCOMPARE(party.grid->Cells(2, 3), typed);
     ScriptedDice script{};
@@ -213,9 +221,9 @@ void TestBattle::badCellIsQuotedAsTyped() {
 }
 
 void TestBattle::columnCountFollowsEdit1() {
-    auto* edit1 = control<QLineEdit>(m_window.get(), "Edit1");
-    const Party first = firstParty(m_window.get());
-    const Party second = secondParty(m_window.get());
+    CONTROL(QLineEdit, edit1, m_window.get(), "Edit1");
+    PARTY(first, firstParty, m_window.get());
+    PARTY(second, secondParty, m_window.get());
     typeIntoCell(first.grid, 5, 1, QStringLiteral("12"));
     typeIntoCell(second.grid, 7, 3, QStringLiteral("-4"));
 
@@ -258,8 +266,8 @@ void TestBattle::columnCountFollowsEdit1() {
 }
 
 void TestBattle::typingTwelvePassesThroughOneColumn() {
-    auto* edit1 = control<QLineEdit>(m_window.get(), "Edit1");
-    const Party party = firstParty(m_window.get());
+    CONTROL(QLineEdit, edit1, m_window.get(), "Edit1");
+    PARTY(party, firstParty, m_window.get());
     edit1->setFocus();
     edit1->selectAll();
     QTest::keyClick(edit1, Qt::Key_Backspace);
@@ -282,8 +290,8 @@ void TestBattle::typingTwelvePassesThroughOneColumn() {
 }
 
 void TestBattle::partiesAreIndependent() {
-    const Party first = firstParty(m_window.get());
-    const Party second = secondParty(m_window.get());
+    PARTY(first, firstParty, m_window.get());
+    PARTY(second, secondParty, m_window.get());
     typeIntoCell(first.grid, 1, 1, QStringLiteral("3"));
     typeIntoCell(second.grid, 1, 1, QStringLiteral("4"));
     ScriptedDice script{};
@@ -294,30 +302,6 @@ void TestBattle::partiesAreIndependent() {
     QTest::mouseClick(second.roll, Qt::LeftButton);
     QCOMPARE(second.total->text(), QStringLiteral("4"));
     QCOMPARE(first.total->text(), QStringLiteral("3"));
-}
-
-// The cells' reading, with its short cut for plain digits, gives what the program's integer rules give, value
-// or error alike.
-void TestBattle::cellTextReadsByTheIntegerRules_data() {
-    QTest::addColumn<QString>("text");
-    for (const char* text : {"0", "7", "000000007", "999999999", "0000000000", "1234567890", "2147483647", "2147483648",
-                             "99999999999", " 5", "5\t", "-5", "+5", "$1F", "", "12a", "1 2"}) {
-        QTest::newRow(text) << QString::fromLatin1(text);
-    }
-    QTest::newRow("Arabic-Indic digit") << QStringLiteral("\u0663");
-    QTest::newRow("fullwidth digits") << QStringLiteral("\uff11\uff12");
-}
-
-void TestBattle::cellTextReadsByTheIntegerRules() {
-    QFETCH(QString, text);
-    const auto read = [](auto&& reader) -> QString {
-        try {
-            return QString::number(reader());
-        } catch (const Exception& error) {
-            return QString::fromStdString(error.message());
-        }
-    };
-    QCOMPARE(read([&] { return readEntry(text); }), read([&] { return ReadIntegerEntry(text.toStdString()); }));
 }
 
 QTEST_MAIN(TestBattle)

@@ -1,7 +1,9 @@
 #include "rules/Character.h"
 #include "tests/ScriptedDice.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -35,10 +37,10 @@ TEST(Dice, CountOfZeroOrLessDrawsNothing) {
     EXPECT_EQ(dice.drawn(), 0u);
 }
 
-// RollDice sums many dice side by side; whatever the count, it must equal RollDie called that many times, and
-// leave the generator where those calls would have left it.
+// Up to the switch to the distribution of the sum, whatever the count, RollDice must equal RollDie called that
+// many times, and leave the generator where those calls would have left it.
 TEST(Dice, RollDiceEqualsRepeatedRollDie) {
-    for (std::int32_t count : {1, 2, 3, 7, 8, 9, 4095, 4096, 4097, 20000}) {
+    for (std::int32_t count : {1, 2, 3, 7, 8, 9, 4095, 4096, 4097, 20000, kDiceRolledOneByOne}) {
         SCOPED_TRACE(count);
         RandSeed(1234 + count);
         std::int32_t expected = 0;
@@ -53,7 +55,7 @@ TEST(Dice, RollDiceEqualsRepeatedRollDie) {
 }
 
 // About one word in 2^30 is redrawn to keep the dice unbiased; for seed 2026 draw 86680467 is one. A pool that
-// meets it must still equal single dice, whether it is summed eight lanes at a time or one by one.
+// meets it must still equal single dice.
 TEST(Dice, RollDiceRedrawsLikeRollDie) {
     constexpr std::uint64_t kSeed = 2026;
     constexpr std::uint64_t kRedrawnWord = 86680467;
@@ -132,6 +134,17 @@ TEST(Dice, ScriptedFacesComeInOrderAndRestoreTheGenerator) {
     EXPECT_EQ(after, real);
 }
 
+// A script that runs out ends the test at the die it lacks instead of making one up.
+TEST(DiceDeathTest, DieBeyondTheScriptEndsTheTest) {
+    EXPECT_DEATH(
+        {
+            ScriptedDice dice{6};
+            RollDie();
+            RollDice(2);
+        },
+        "die 2 was asked for, but the script holds only 1");
+}
+
 // Draws are hashed in blocks of 2^32 with one key each; a roll that starts just before the end of a block
 // must carry on into the next one exactly as single dice would.
 TEST(Dice, RollDiceCrossesABlockBoundary) {
@@ -145,8 +158,77 @@ TEST(Dice, RollDiceCrossesABlockBoundary) {
     EXPECT_EQ(RollDice(10000), expected);
 }
 
+// Chi-square of RollDice(count) over bins of its sums. For counts this large the normal distribution with its
+// continuity correction gives each bin's chance to within about 1/count of the exact distribution of a sum of
+// dice (the sum is symmetric, so the first correction vanishes), far below what these samples can resolve. The
+// bins are the 20 of equal normal chance; with 19 degrees of freedom, 43.8 is exceeded by chance only once in a
+// thousand runs.
+double sumsChiSquare(std::int32_t count, int samples) {
+    constexpr int kBins = 20;
+    const double mean = 3.5 * count;
+    const double spread = std::sqrt(count * 35.0 / 12.0);
+    const auto normalBelow = [&](double sum) { return 0.5 * std::erfc(-(sum + 0.5 - mean) / spread / std::sqrt(2.0)); };
+    // The last sum of each bin but the last, taken where the normal chance below reaches k / kBins.
+    std::vector<double> edges;
+    for (int k = 1; k < kBins; ++k) {
+        double low = count;
+        double high = 6.0 * count;
+        while (high - low > 1) {
+            const double middle = std::floor((low + high) / 2);
+            (normalBelow(middle) < double(k) / kBins ? low : high) = middle;
+        }
+        edges.push_back(high);
+    }
+    std::vector<int> seen(kBins);
+    for (int i = 0; i < samples; ++i) {
+        const double sum = RollDice(count);
+        ++seen[std::lower_bound(edges.begin(), edges.end(), sum) - edges.begin()];
+    }
+    double chiSquare = 0;
+    for (int k = 0; k < kBins; ++k) {
+        const double chance = (k + 1 < kBins ? normalBelow(edges[k]) : 1.0) - (k > 0 ? normalBelow(edges[k - 1]) : 0.0);
+        const double expected = chance * samples;
+        chiSquare += (seen[k] - expected) * (seen[k] - expected) / expected;
+    }
+    return chiSquare;
+}
+
+// Up to the switch the dice are rolled one by one; above it the sum is drawn from its distribution, in parts for
+// the largest counts. Both sides must give the sums of that many dice.
+TEST(Dice, SumsAreDistributedAsDiceOnBothSidesOfTheSwitch) {
+    struct Case {
+        std::int32_t count;
+        int samples;
+    };
+    RandSeed(20261224);
+    for (const Case c :
+         {Case{kDiceRolledOneByOne, 1000}, Case{kDiceRolledOneByOne + 1, 100000}, Case{300'000'000, 20000}}) {
+        SCOPED_TRACE(c.count);
+        EXPECT_LT(sumsChiSquare(c.count, c.samples), 43.8);
+    }
+}
+
+TEST(Dice, LargestCountsRepeatFromAFixedSeed) {
+    const auto rolls = [] {
+        RandSeed(31);
+        std::vector<std::int32_t> sums;
+        for (std::int32_t count : {kDiceRolledOneByOne + 1, 2147483647, 2147483647}) {
+            sums.push_back(RollDice(count));
+        }
+        sums.push_back(RollDie());
+        return sums;
+    };
+    const std::vector<std::int32_t> first = rolls();
+    EXPECT_EQ(rolls(), first);
+    EXPECT_NE(first[1], first[2]);
+}
+
 TEST(Character, RollsEightAttributesThenGold) {
-    ScriptedDice dice{1, 1, 1, 1, 1, 2, 1, 1, 3, 1, 1, 4, 1, 1, 5, 1, 1, 6, 2, 2, 2, 3, 3, 3, 6, 6, 6, 1, 2, 3};
+    // The second character's Str from 1, 2 and 3, and its other 24 dice all ones.
+    std::vector<std::int32_t> faces{1, 1, 1, 1, 1, 2, 1, 1, 3, 1, 1, 4, 1, 1, 5,
+                                    1, 1, 6, 2, 2, 2, 3, 3, 3, 6, 6, 6, 1, 2, 3};
+    faces.resize(54, 1);
+    ScriptedDice dice(faces);
     const TCharacter first;
     EXPECT_EQ(dice.drawn(), 27u);
     EXPECT_EQ(first.Str, 3);

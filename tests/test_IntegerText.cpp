@@ -1,5 +1,6 @@
 #include "platform/Errors.h"
 #include "platform/IntegerText.h"
+#include "platform/Utf16Text.h"
 
 #include <climits>
 #include <gtest/gtest.h>
@@ -116,6 +117,56 @@ TEST(ReadIntegerEntry, ErrorNamesTheTrimmedText) {
     EXPECT_THROW(ReadIntegerEntry("\x7f"
                                   "1"),
                  EConvertError);
+}
+
+// Value or error message, whichever a reading gives.
+template <typename Text> std::string entryOutcome(Text text) {
+    try {
+        return std::to_string(ReadIntegerEntry(text));
+    } catch (const EConvertError& error) {
+        return error.message();
+    }
+}
+
+// UTF-16 text, with its short cut for one to nine plain digits, reads as its UTF-8 text does, value or error
+// alike. A short cut that went on past the first other character overflowed on nine characters.
+TEST(ReadIntegerEntry, Utf16TextReadsByTheSameRules) {
+    const std::u16string texts[] = {u"0",
+                                    u"7",
+                                    u"000000007",
+                                    u"999999999",
+                                    u"0000000000",
+                                    u"1234567890",
+                                    u"2147483647",
+                                    u"2147483648",
+                                    u"99999999999",
+                                    u" 5",
+                                    u"5\t",
+                                    u"-5",
+                                    u"+5",
+                                    u"$1F",
+                                    u"",
+                                    u"12a",
+                                    u"1 2",
+                                    u"a12345678",
+                                    u"twentytwo",
+                                    u"Strength!",
+                                    u"12345678x",
+                                    u"\u0663",
+                                    u"\uff11\uff12",
+                                    u"\uff11\uff12\uff13\uff14\uff15\uff16\uff17\uff18\uff19",
+                                    u"\u00e9",
+                                    u"\U0001F3B2",
+                                    u"\xd800",
+                                    u" \u00a0"
+                                    u"5"};
+    for (const std::u16string& text : texts) {
+        const std::string utf8 = utf8FromUtf16(text);
+        SCOPED_TRACE(utf8);
+        EXPECT_EQ(entryOutcome(std::u16string_view(text)), entryOutcome(std::string_view(utf8)));
+    }
+    EXPECT_EQ(ReadIntegerEntry(u"\t42\r\n"), 42);
+    EXPECT_EQ(ReadIntegerEntry(u"999999999"), 999999999);
 }
 
 } // namespace

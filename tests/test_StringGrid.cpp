@@ -1,4 +1,5 @@
 #include "ui/BattlePage.h"
+#include "ui/GridCellStore.h"
 #include "ui/StringGrid.h"
 
 #include <QAbstractItemModel>
@@ -12,6 +13,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
 #include <climits>
 #include <memory>
 
@@ -93,6 +95,8 @@ private slots:
     void unwrittenColumnsCostNoStorage();
     void clearedCellsLeaveTheOthersIntact_data();
     void clearedCellsLeaveTheOthersIntact();
+    void overwrittenCellsCountOnceAndFreeTheirBlocks();
+    void writeAfterABlockIsDroppedReadsBack();
     void writesAreAnnouncedTogether();
     void fixedCellsAreDrawnAsFixed();
     void fixedCellsIgnoreTyping_data();
@@ -142,7 +146,8 @@ void TestStringGrid::colCountRules() {
     }
     QCOMPARE(captions.count(QString()), 1); // the header row's only
     for (const int count : counts) {
-        QVERIFY(grid->setColCount(count));
+        grid->setColCount(count);
+        QCOMPARE(grid->ColCount(), std::max(count, 1));
     }
     QCOMPARE(grid->ColCount(), colCount);
     QCOMPARE(grid->model()->columnCount(), colCount);
@@ -212,7 +217,7 @@ void TestStringGrid::countsAboveTheBoundAreRefused() {
     QFETCH(int, count);
     QFETCH(bool, accepted);
     auto grid = battleGrid();
-    QCOMPARE(grid->setColCount(count), accepted);
+    grid->setColCount(count);
     QCOMPARE(grid->ColCount(), accepted ? count : 8);
     QCOMPARE(grid->model()->columnCount(), accepted ? count : 8);
     QCOMPARE(grid->ColWidths(0), 100);
@@ -228,7 +233,8 @@ void TestStringGrid::unwrittenColumnsCostNoStorage() {
     const std::size_t bytes = grid->cellStore().bytes();
     QCOMPARE(cells, std::ptrdiff_t(5 + 7));
 
-    QVERIFY(grid->setColCount(StringGrid::kMaxColCount));
+    grid->setColCount(StringGrid::kMaxColCount);
+    QCOMPARE(grid->ColCount(), StringGrid::kMaxColCount);
     QCOMPARE(grid->cellStore().cellCount(), cells);
     QCOMPARE(grid->cellStore().bytes(), bytes);
 
@@ -244,9 +250,11 @@ void TestStringGrid::unwrittenColumnsCostNoStorage() {
     }
     QCOMPARE(grid->cellStore().cellCount(), cells + 1);
 
-    QVERIFY(grid->setColCount(8));
+    grid->setColCount(8);
+    QCOMPARE(grid->ColCount(), 8);
     QCOMPARE(grid->Cells(last, 4), QStringLiteral("far"));
-    QVERIFY(grid->setColCount(StringGrid::kMaxColCount));
+    grid->setColCount(StringGrid::kMaxColCount);
+    QCOMPARE(grid->ColCount(), StringGrid::kMaxColCount);
     QCOMPARE(grid->model()->index(4, last).data().toString(), QStringLiteral("far"));
 }
 
@@ -313,6 +321,56 @@ void TestStringGrid::clearedCellsLeaveTheOthersIntact() {
     QCOMPARE(grid.Cells(kCols / 2, 3), QStringLiteral("again"));
 }
 
+// Overwriting a cell that holds text counts it once, and clearing it then frees its block as if it had been
+// written once: the store returns to what it cost before.
+void TestStringGrid::overwrittenCellsCountOnceAndFreeTheirBlocks() {
+    GridCellStore store;
+    constexpr int kCols = 300; // several blocks of each row
+    const auto writeAll = [&](const QString& text) {
+        for (int col = 0; col < kCols; ++col) {
+            for (int row = 1; row <= 4; ++row) {
+                store.setText(col, row, text);
+            }
+        }
+    };
+    // Once written and cleared, so that whatever the store keeps for having held these blocks is in place.
+    writeAll(QStringLiteral("1"));
+    writeAll(QString());
+    QCOMPARE(store.cellCount(), std::ptrdiff_t(0));
+    const std::size_t emptyBytes = store.bytes();
+
+    writeAll(QStringLiteral("1"));
+    const std::size_t fullBytes = store.bytes();
+    QVERIFY(fullBytes > emptyBytes);
+    writeAll(QStringLiteral("2"));
+    writeAll(QStringLiteral("2"));
+    QCOMPARE(store.cellCount(), std::ptrdiff_t(kCols * 4));
+    QCOMPARE(store.bytes(), fullBytes);
+    QCOMPARE(store.text(kCols - 1, 4), QStringLiteral("2"));
+
+    writeAll(QString());
+    QCOMPARE(store.cellCount(), std::ptrdiff_t(0));
+    QCOMPARE(store.bytes(), emptyBytes);
+    QCOMPARE(store.text(kCols - 1, 4), QString());
+}
+
+// When its last cell is cleared a block is dropped; the next write into its columns must make a block the store
+// finds again, whatever it read in between, rather than go to the one it dropped.
+void TestStringGrid::writeAfterABlockIsDroppedReadsBack() {
+    GridCellStore store;
+    store.setText(5, 2, QStringLiteral("x"));
+    store.setText(5, 2, QString());
+    store.setText(6, 2, QStringLiteral("y"));
+    QCOMPARE(store.cellCount(), std::ptrdiff_t(1));
+    // Cells of other blocks, in the same row and in others, between the write and the reading.
+    for (int row = 0; row < 20; ++row) {
+        store.setText(5000, row, QStringLiteral("far"));
+        QCOMPARE(store.text(6, 2), QStringLiteral("y"));
+    }
+    QCOMPARE(store.view(6, 2), QStringLiteral("y"));
+    QCOMPARE(store.cellCount(), std::ptrdiff_t(21));
+}
+
 void TestStringGrid::writesAreAnnouncedTogether() {
     auto grid = battleGrid();
     QCoreApplication::sendPostedEvents();
@@ -330,7 +388,8 @@ void TestStringGrid::writesAreAnnouncedTogether() {
     // A count change first announces what is pending, clipped to the old count.
     grid->setCells(6, 2, QStringLiteral("x"));
     grid->setCells(2, 3, QStringLiteral("y"));
-    QVERIFY(grid->setColCount(4));
+    grid->setColCount(4);
+    QCOMPARE(grid->ColCount(), 4);
     QCOMPARE(changed.count(), 2);
     QCOMPARE(changed[1][0].value<QModelIndex>(), grid->model()->index(2, 2));
 }
@@ -424,8 +483,10 @@ void TestStringGrid::typingIntoACellSetsIt() {
 
 void TestStringGrid::unfixedColumnZeroTakesTyping() {
     auto grid = battleGrid();
-    QVERIFY(grid->setColCount(1));
-    QVERIFY(grid->setColCount(20));
+    grid->setColCount(1);
+    QCOMPARE(grid->ColCount(), 1);
+    grid->setColCount(20);
+    QCOMPARE(grid->ColCount(), 20);
     showActive(*grid);
     QCOMPARE(cellColour(*grid, 0, 3), grid->palette().base().color());
     clickCell(*grid, 0, 2);
@@ -471,7 +532,8 @@ void TestStringGrid::cursorStaysOffFixedCells() {
 
 void TestStringGrid::fixedColumnStaysWhenScrolled() {
     auto grid = battleGrid();
-    QVERIFY(grid->setColCount(40));
+    grid->setColCount(40);
+    QCOMPARE(grid->ColCount(), 40);
     showActive(*grid);
     const QSize fixedSize(100, 6 * StringGrid::kDefaultRowHeight);
     const QRect fixedArea(grid->viewport()->geometry().topLeft(), fixedSize);
@@ -502,7 +564,8 @@ void TestStringGrid::fixedColumnStaysWhenScrolled() {
 // page), read cell by cell.
 void TestStringGrid::screenReadersNameCellsByRowAndColumn() {
     auto grid = battleGrid();
-    QVERIFY(grid->setColCount(20));
+    grid->setColCount(20);
+    QCOMPARE(grid->ColCount(), 20);
     showActive(*grid);
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(grid.get());
     QVERIFY(accessible && accessible->tableInterface());

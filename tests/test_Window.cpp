@@ -450,7 +450,7 @@ void TestWindow::refusedCharacterChangesNothing() {
     }
     QCOMPARE(count->displayText(), shown);
 
-    ScriptedDice faces{};
+    ScriptedDice faces(EveryDieShows{1});
     clickOn(&window, "BtnRoll");
     QCOMPARE(faces.drawn(), static_cast<std::size_t>(dice));
 }

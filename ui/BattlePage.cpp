@@ -75,10 +75,10 @@ std::int32_t rollParty(StringGrid& grid) {
     std::int32_t grandTotal = 0;
     const int cols = grid.ColCount();
     for (int col = 1; col < cols; ++col) {
-        const std::int32_t personalAdds = readEntry(grid.cellView(col, 1));
-        const std::int32_t weaponDice = readEntry(grid.cellView(col, 2));
-        const std::int32_t weaponAdds = readEntry(grid.cellView(col, 3));
-        const std::int32_t multiplier = readEntry(grid.cellView(col, 4));
+        const std::int32_t personalAdds = ReadIntegerEntry(grid.cellView(col, 1));
+        const std::int32_t weaponDice = ReadIntegerEntry(grid.cellView(col, 2));
+        const std::int32_t weaponAdds = ReadIntegerEntry(grid.cellView(col, 3));
+        const std::int32_t multiplier = ReadIntegerEntry(grid.cellView(col, 4));
         const std::int32_t ColumnTotal =
             wrappingAdd(personalAdds, wrappingMultiply(multiplier, wrappingAdd(weaponAdds, RollDice(weaponDice))));
         grid.setCells(col, 5, totals->of(ColumnTotal));

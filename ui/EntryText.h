@@ -1,11 +1,19 @@
 #pragma once
 
+#include "platform/IntegerText.h"
+
 #include <QString>
 #include <QStringView>
 
 #include <cstdint>
+#include <string_view>
 
-// The program's integer rules (see IntegerText.h) applied to the text of a field or grid cell: the value of an
-// entry, with ReadIntegerEntry's trimming and error, and decimal text for a value.
-std::int32_t readEntry(QStringView text);
-QString toText(std::int32_t value);
+// The program's integer rules (see platform/IntegerText.h) for the text of a field or grid cell, and decimal text
+// for a value.
+inline std::int32_t ReadIntegerEntry(QStringView text) {
+    return ReadIntegerEntry(std::u16string_view(text.utf16(), static_cast<std::size_t>(text.size())));
+}
+
+inline QString toText(std::int32_t value) {
+    return QString::number(value);
+}

@@ -13,8 +13,8 @@
 // cells holds text, so storage follows the cells written, never the grid's counts: a column that never held
 // text costs nothing. Blocks are found through an open-addressing table (linear probing, at most half full)
 // of the blocks that exist. The block last used in each of a few rows is remembered, so that a walk along
-// the columns, as a roll makes, needs one table lookup per block and row rather than one per cell; reading
-// a cell then costs about what copying a QString does.
+// the columns, as a roll makes, needs one table lookup per block and row rather than one per cell
+// (bench/bench_grid.cpp's BM_ReadCells times a cell's reading against a QString's copy).
 class GridCellStore {
 public:
     static constexpr int kBlockShift = 5;

@@ -298,17 +298,17 @@ int StringGrid::FixedRows() const {
     return m_model->fixedCount(Qt::Vertical);
 }
 
-bool StringGrid::setColCount(int count) {
-    return setCount(Qt::Horizontal, count);
+void StringGrid::setColCount(int count) {
+    setCount(Qt::Horizontal, count);
 }
 
-bool StringGrid::setRowCount(int count) {
-    return setCount(Qt::Vertical, count);
+void StringGrid::setRowCount(int count) {
+    setCount(Qt::Vertical, count);
 }
 
-bool StringGrid::setCount(Qt::Orientation orientation, int count) {
+void StringGrid::setCount(Qt::Orientation orientation, int count) {
     if (count > (orientation == Qt::Horizontal ? kMaxColCount : kMaxRowCount)) {
-        return false;
+        return;
     }
     // Views hear of pending writes while those cells still lie inside the counts they know.
     m_model->announceWritten();
@@ -316,7 +316,6 @@ bool StringGrid::setCount(Qt::Orientation orientation, int count) {
     m_model->setCount(orientation, std::max(count, 1));
     layoutFixedPane();
     ensureCurrentOnDataCell();
-    return true;
 }
 
 void StringGrid::setCells(int col, int row, const QString& text) {

@@ -49,11 +49,11 @@ public:
     ~StringGrid() override;
 
     int ColCount() const;
-    // Returns false, changing nothing, for a count above kMaxColCount.
-    bool setColCount(int count);
+    // A count above kMaxColCount is refused: nothing changes.
+    void setColCount(int count);
     int RowCount() const;
-    // Returns false, changing nothing, for a count above kMaxRowCount.
-    bool setRowCount(int count);
+    // A count above kMaxRowCount is refused: nothing changes.
+    void setRowCount(int count);
     int FixedCols() const;
     int FixedRows() const;
 
@@ -95,7 +95,7 @@ private:
     friend class FixedColumnPane;
     friend class StringGridModel;
 
-    bool setCount(Qt::Orientation orientation, int count);
+    void setCount(Qt::Orientation orientation, int count);
 
     bool isFixedCell(const QModelIndex& index) const;
     // The index nearest to `index` that is not fixed, or an invalid one when every cell is fixed.

@@ -154,10 +154,10 @@ void TForm1::BtnRollClick() {
     std::int32_t count[4];
     std::int32_t add[4];
     for (int row = 0; row < 4; ++row) {
-        count[row] = readEntry(counts[row]->Text());
+        count[row] = ReadIntegerEntry(counts[row]->Text());
     }
     for (int row = 0; row < 4; ++row) {
-        add[row] = readEntry(adds[row]->Text());
+        add[row] = ReadIntegerEntry(adds[row]->Text());
     }
     QLabel* const results[] = {ui->LblA, ui->LblB, ui->LblC, ui->LblD};
     const char rowNames[] = "ABCD";
@@ -224,8 +224,10 @@ void TForm1::Edit1Change() {
     // The column-count field is the one place where errors are dropped without a word: a half-typed count
     // (empty, "-", a letter) or one the grids refuse just leaves the grids as they are.
     const auto count = tryStrToInt(ui->Edit1->text().toStdString());
-    if (!count || !ui->SGrCombat->setColCount(*count)) {
+    if (!count) {
         return;
     }
+    // A count the grids refuse leaves each as it is; both have the same bound, so they refuse alike.
+    ui->SGrCombat->setColCount(*count);
     ui->SGrCombat2->setColCount(*count);
 }

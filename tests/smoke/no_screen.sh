@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Without a screen the program must say so in plain words and end with status 1, rather than abort with a
-# core dump: once with no display at all, once with a display that nobody serves.
+# core dump: once with no display at all, once with a display that nobody serves. Any other failure to start
+# (here a platform plugin that does not exist) ends the same way, but with Qt's own reason, not that advice.
 #   no_screen.sh <program>
 set -u
 program=$1
@@ -19,4 +20,12 @@ for display in "" ":65000"; do
         failed=1
     fi
 done
+output=$(cd "$(mktemp -d)" && QT_QPA_PLATFORM=no-such-platform timeout 20 "$program" 2>&1)
+status=$?
+if [ "$status" -ne 1 ] || ! grep -q "^Murkhollow could not start: .*no Qt platform plugin could be initialized" \
+    <<<"$output" || grep -q "found no screen" <<<"$output"; then
+    echo "unknown platform plugin: status $status, expected 1 and Qt's reason; the program said:" >&2
+    echo "$output" >&2
+    failed=1
+fi
 exit "$failed"
