@@ -1,5 +1,6 @@
 #include "platform/ProfileText.h"
 
+#include "platform/TextTrim.h"
 #include "platform/Utf16Text.h"
 
 #include <algorithm>
@@ -18,13 +19,7 @@ bool isLineEnd(char c) {
 }
 
 std::string_view trimBlanks(std::string_view text) {
-    while (!text.empty() && isBlank(text.front())) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && isBlank(text.back())) {
-        text.remove_suffix(1);
-    }
-    return text;
+    return trimmedBy(text, isBlank);
 }
 
 char lowerAscii(char c) {
@@ -104,16 +99,12 @@ private:
         line.name = trimBlanks(content.substr(first, equals - first));
         // An empty value sits after the blanks that follow '=', so that a value set later lands where a
         // value written by hand would.
-        std::size_t valueBegin = equals + 1;
-        while (valueBegin < content.size() && isBlank(content[valueBegin])) {
-            ++valueBegin;
-        }
-        std::size_t valueEnd = content.size();
-        while (valueEnd > valueBegin && isBlank(content[valueEnd - 1])) {
-            --valueEnd;
-        }
-        line.valueBegin = begin + valueBegin;
-        line.valueEnd = begin + valueEnd;
+        const std::string_view afterEquals = content.substr(equals + 1);
+        const std::string_view value = trimBlanks(afterEquals);
+        const std::size_t valueOffset =
+            value.empty() ? afterEquals.size() : static_cast<std::size_t>(value.data() - afterEquals.data());
+        line.valueBegin = begin + equals + 1 + valueOffset;
+        line.valueEnd = line.valueBegin + value.size();
     }
 
     std::string_view m_text;
@@ -256,6 +247,41 @@ std::string updatedProfileText(std::string_view text, std::string_view section, 
         }
     }
     out.append(text.substr(insertAt));
+    return out;
+}
+
+std::optional<std::string> profileTextPadded(std::string_view text, std::size_t at, std::size_t count) {
+    const std::optional<Utf16Order> order = utf16Order(text);
+    const std::size_t unit = order ? 2 : 1;
+    if (count % unit != 0) {
+        return std::nullopt;
+    }
+    // Line ends and blanks are whole units; an odd last byte of a UTF-16 text stays last.
+    const std::size_t units = order ? text.size() / 2 : text.size();
+    const auto unitAt = [&](std::size_t i) -> char {
+        if (!order) {
+            return text[i];
+        }
+        const char zero = text[*order == Utf16Order::LittleEndian ? 2 * i + 1 : 2 * i];
+        return zero == '\0' ? text[*order == Utf16Order::LittleEndian ? 2 * i : 2 * i + 1] : 'x';
+    };
+    std::size_t i = std::min(order ? std::max<std::size_t>(at / 2, 1) : at, units);
+    while (i < units && !isLineEnd(unitAt(i))) {
+        ++i;
+    }
+    // Between a CR and its LF, the blanks go before the CR.
+    if (i < units && i > (order ? 1 : 0) && unitAt(i) == '\n' && unitAt(i - 1) == '\r') {
+        --i;
+    }
+    std::string blanks;
+    for (std::size_t n = 0; n < count / unit; ++n) {
+        blanks += ' ';
+        if (order) {
+            blanks.insert(*order == Utf16Order::LittleEndian ? blanks.size() : blanks.size() - 1, 1, '\0');
+        }
+    }
+    std::string out(text);
+    out.insert(i * unit, blanks);
     return out;
 }
 

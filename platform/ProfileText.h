@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -48,6 +49,11 @@ std::string profileString(std::string_view text, std::string_view section, std::
 // that lacks one gets one when lines are added after it. A key without a value gets "=" and the value.
 // The arguments are expected to pass isValidProfileUpdate.
 std::string updatedProfileText(std::string_view text, std::string_view section, std::span<const ProfileEntry> entries);
+
+// The text with count spaces at the end of the line that holds offset at (before its line end), which reads
+// exactly as the text does: blanks before a line end belong to no name and no value. UTF-16 text gets UTF-16
+// spaces; nothing when count is odd there.
+std::optional<std::string> profileTextPadded(std::string_view text, std::size_t at, std::size_t count);
 
 // A section or key name that reads back as itself: not empty, no blank at either end, no line end, no
 // '=', ']' or NUL, and not starting with '[' or ';'.
