@@ -213,7 +213,8 @@ bool saveProfile(const std::string& path, const Request& request) {
         case Kind::Other:
             return false;
         case Kind::Regular:
-            if (!info.mayBeWritten) {
+            // Read under a shared lock, so that a rewrite in place by another save is seen whole or not at all.
+            if (!info.mayBeWritten || !lock(old, false)) {
                 return false;
             }
             if (std::optional<std::string> text = readAll(old, kProfileFileMax)) {
@@ -238,7 +239,8 @@ bool saveProfile(const std::string& path, const Request& request) {
             return replaced == Outcome::Done;
         }
     }
-    return exists && rewriteInPlace(*target, info, request);
+    // Our own lock on the old file would keep out the rewrite's.
+    return exists && old.close() && rewriteInPlace(*target, info, request);
 }
 
 } // namespace

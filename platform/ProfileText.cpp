@@ -191,7 +191,14 @@ std::string profileString(std::string_view text, std::string_view section, std::
 
 std::string updatedProfileText(std::string_view text, std::string_view section, std::span<const ProfileEntry> entries) {
     if (const std::optional<Utf16Order> order = utf16Order(text)) {
-        return utf16FromUtf8(updatedProfileText(utf8FromUtf16(text, *order), section, entries), *order);
+        // Lone surrogates and an odd last byte are kept as they are, like every byte outside the values.
+        std::string updated =
+            utf16FromUtf8(updatedProfileText(utf8FromUtf16(text, *order, LoneSurrogates::Keep), section, entries),
+                          *order, LoneSurrogates::Keep);
+        if (text.size() % 2 != 0) {
+            updated += text.back();
+        }
+        return updated;
     }
     const std::string_view lineEnd = lineEndOf(text);
     std::vector<bool> done(entries.size(), false);

@@ -35,7 +35,7 @@ void appendUnit(std::string& out, char16_t unit, Utf16Order order) {
 }
 
 // The next character of UTF-8 text at i, moving i past it; U+FFFD for a byte that starts no character.
-char32_t nextUtf8(std::string_view text, std::size_t& i) {
+char32_t nextUtf8(std::string_view text, std::size_t& i, LoneSurrogates lone) {
     const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
     const unsigned char lead = byte(i++);
     if (lead < 0x80) {
@@ -60,7 +60,7 @@ char32_t nextUtf8(std::string_view text, std::size_t& i) {
         }
         c = (c << 6) | (byte(k) & 0x3F);
     }
-    if (c < smallest || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+    if (c < smallest || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF && lone == LoneSurrogates::Replace)) {
         return kReplacement;
     }
     i = k;
@@ -79,7 +79,7 @@ std::optional<Utf16Order> utf16Order(std::string_view bytes) {
     return std::nullopt;
 }
 
-std::string utf8FromUtf16(std::string_view bytes, Utf16Order order) {
+std::string utf8FromUtf16(std::string_view bytes, Utf16Order order, LoneSurrogates lone) {
     std::string out;
     out.reserve(bytes.size());
     const auto unitAt = [&](std::size_t i) {
@@ -97,17 +97,17 @@ std::string utf8FromUtf16(std::string_view bytes, Utf16Order order) {
                 continue;
             }
         }
-        appendUtf8(out, unit >= 0xD800 && unit <= 0xDFFF ? kReplacement : unit);
+        appendUtf8(out, unit >= 0xD800 && unit <= 0xDFFF && lone == LoneSurrogates::Replace ? kReplacement : unit);
     }
     return out;
 }
 
-std::string utf16FromUtf8(std::string_view text, Utf16Order order) {
+std::string utf16FromUtf8(std::string_view text, Utf16Order order, LoneSurrogates lone) {
     std::string out;
     out.reserve(2 * text.size() + 2);
     appendUnit(out, 0xFEFF, order);
     for (std::size_t i = 0; i < text.size();) {
-        const char32_t c = nextUtf8(text, i);
+        const char32_t c = nextUtf8(text, i, lone);
         if (c >= 0x10000) {
             appendUnit(out, static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)), order);
             appendUnit(out, static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)), order);
