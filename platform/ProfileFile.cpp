@@ -98,7 +98,9 @@ struct Request {
     std::string_view section;
     std::span<const ProfileEntry> entries;
 
-    std::string newText(std::string_view old) const { return updatedProfileText(old, section, entries); }
+    std::string newText(std::string_view old, BlanksAfterValues blanks = BlanksAfterValues::Keep) const {
+        return updatedProfileText(old, section, entries, blanks);
+    }
 };
 
 // For a file we may write in a directory that takes no new file: the file is changed where it is, under an
@@ -115,7 +117,7 @@ bool rewriteInPlace(const std::string& target, const FileInfo& seen, const Reque
     if (!old) {
         return false;
     }
-    std::string text = request.newText(*old);
+    std::string text = request.newText(*old, BlanksAfterValues::Replace);
     if (text.size() > kProfileFileMax) {
         return false;
     }

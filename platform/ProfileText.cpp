@@ -189,12 +189,13 @@ std::string profileString(std::string_view text, std::string_view section, std::
     return value;
 }
 
-std::string updatedProfileText(std::string_view text, std::string_view section, std::span<const ProfileEntry> entries) {
+std::string updatedProfileText(std::string_view text, std::string_view section, std::span<const ProfileEntry> entries,
+                               BlanksAfterValues blanks) {
     if (const std::optional<Utf16Order> order = utf16Order(text)) {
         // Lone surrogates and an odd last byte are kept as they are, like every byte outside the values.
-        std::string updated =
-            utf16FromUtf8(updatedProfileText(utf8FromUtf16(text, *order, LoneSurrogates::Keep), section, entries),
-                          *order, LoneSurrogates::Keep);
+        std::string updated = utf16FromUtf8(
+            updatedProfileText(utf8FromUtf16(text, *order, LoneSurrogates::Keep), section, entries, blanks), *order,
+            LoneSurrogates::Keep);
         if (text.size() % 2 != 0) {
             updated += text.back();
         }
@@ -220,7 +221,7 @@ std::string updatedProfileText(std::string_view text, std::string_view section, 
                     out += '=';
                 }
                 out += entries[i].value;
-                copied = line.valueEnd;
+                copied = blanks == BlanksAfterValues::Replace ? line.contentEnd : line.valueEnd;
                 done[i] = true;
                 break;
             }

@@ -47,8 +47,12 @@ std::string profileString(std::string_view text, std::string_view section, std::
 //   * a missing section is added at the end of the text, spelled as given, holding the entries.
 // Added lines end as the first line of the text does; a text without a line end gets CR LF, and a last line
 // that lacks one gets one when lines are added after it. A key without a value gets "=" and the value.
+// With blanksAfterValues Replace, the blanks between a replaced value and its line end go with the value: a
+// rewrite in place puts them back as padding (profileTextPadded), so that they do not pile up.
 // The arguments are expected to pass isValidProfileUpdate.
-std::string updatedProfileText(std::string_view text, std::string_view section, std::span<const ProfileEntry> entries);
+enum class BlanksAfterValues { Keep, Replace };
+std::string updatedProfileText(std::string_view text, std::string_view section, std::span<const ProfileEntry> entries,
+                               BlanksAfterValues blanks = BlanksAfterValues::Keep);
 
 // The text with count spaces at the end of the line that holds offset at (before its line end), which reads
 // exactly as the text does: blanks before a line end belong to no name and no value. UTF-16 text gets UTF-16

@@ -1,0 +1,247 @@
+#include "platform/ProfileFile.h"
+#include "tests/TempDirectory.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <iostream>
+#include <random>
+#include <string>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+// The rewrite in place of a file in a folder that takes no new file, where kills, other saves and a full disk
+// come into it. Root writes anything, so the folders here are read-only for everyone.
+
+namespace {
+
+const char* const kKeys[] = {"A", "B", "C"};
+
+std::string textFor(const std::string& value, const std::string& tail) {
+    std::string text = "[S]\r\n; head\r\n";
+    for (const char* key : kKeys) {
+        text += std::string(key) + "=" + value + "\r\n";
+    }
+    return text + "; tail\r\n" + tail;
+}
+
+std::vector<ProfileEntry> entriesFor(const std::string& value) {
+    std::vector<ProfileEntry> entries;
+    for (const char* key : kKeys) {
+        entries.push_back({key, value});
+    }
+    return entries;
+}
+
+std::string withoutSpaces(std::string text) {
+    text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
+    return text;
+}
+
+// Whether bytes are one whole version of the file: the text for some value, give or take the blanks a shorter
+// value leaves before its line end.
+bool isWholeVersion(const std::string& bytes, const std::vector<std::string>& values, const std::string& tail) {
+    const std::string seen = withoutSpaces(bytes);
+    return std::any_of(values.begin(), values.end(),
+                       [&](const std::string& value) { return seen == withoutSpaces(textFor(value, tail)); });
+}
+
+// The values the saves cycle through: their lengths differ, so that a torn save shows.
+const std::vector<std::string> kValues{"7", "1234567", "-42", "2147483647"};
+
+// A folder nobody may write to, holding the file, whose text is the first value's.
+std::string readOnlyFolderWithFile(const TempDirectory& dir, const std::string& tail) {
+    ::mkdir((dir / "ro").c_str(), 0700);
+    writeBytes(dir / "ro/file.ini", textFor(kValues[1], tail));
+    ::chmod((dir / "ro").c_str(), 0555);
+    return dir / "ro/file.ini";
+}
+
+// A child that saves the values over path, one after the other, until it is killed. A save that is refused
+// (a change too large to make in one step) leaves the file as it was, and the child goes on.
+pid_t startSaving(const std::string& path, unsigned seed) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        for (unsigned i = seed;; ++i) {
+            writeProfileStrings(path, "S", entriesFor(kValues[i % kValues.size()]));
+        }
+    }
+    return child;
+}
+
+void killLoop(const std::string& tail, int rounds) {
+    TempDirectory dir;
+    const std::string path = readOnlyFolderWithFile(dir, tail);
+    std::mt19937 random(12345);
+    std::uniform_int_distribution<int> delay(500, 20000);
+    int wholeAfterKill = 0;
+    for (int round = 0; round < rounds; ++round) {
+        const pid_t child = startSaving(path, static_cast<unsigned>(round));
+        ASSERT_GT(child, 0);
+        std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        const std::string bytes = readBytes(path);
+        ASSERT_TRUE(isWholeVersion(bytes, kValues, tail)) << "round " << round << ": " << bytes.substr(0, 200);
+        ++wholeAfterKill;
+    }
+    EXPECT_EQ(wholeAfterKill, rounds);
+    EXPECT_EQ(snapshot(dir.path()).size(), 2u) << "something besides the file appeared";
+}
+
+TEST(ProfileRewrite, KillAtAnyMomentLeavesAWholeSmallFile) {
+    killLoop("", 200);
+}
+
+// A large file's changes near its start still fit one step; a change that would move its whole tail does not,
+// and is refused.
+TEST(ProfileRewrite, KillAtAnyMomentLeavesAWholeLargeFile) {
+    std::string filler;
+    for (int line = 0; filler.size() < (3u << 20); ++line) {
+        char buffer[32];
+        std::snprintf(buffer, sizeof buffer, "; filler line %08d\r\n", line);
+        filler += buffer;
+    }
+    killLoop(filler, 100);
+}
+
+// Three processes saving the same file at once, while another reads it: every read is one whole version.
+TEST(ProfileRewrite, ConcurrentSavesDoNotInterleave) {
+    TempDirectory dir;
+    const std::string path = readOnlyFolderWithFile(dir, "");
+    std::vector<pid_t> writers;
+    for (unsigned w = 0; w < 3; ++w) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            int failed = 0;
+            for (unsigned i = 0; i < 200; ++i) {
+                failed += writeProfileStrings(path, "S", entriesFor(kValues[(i + w) % kValues.size()])) ? 0 : 1;
+            }
+            ::_exit(failed == 0 ? 0 : 1);
+        }
+        writers.push_back(child);
+    }
+    int samples = 0;
+    int torn = 0;
+    int failedWriters = 0;
+    std::string example;
+    for (std::size_t running = writers.size(); running > 0;) {
+        for (pid_t& writer : writers) {
+            int status = 0;
+            if (writer > 0 && ::waitpid(writer, &status, WNOHANG) == writer) {
+                failedWriters += WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1;
+                writer = 0;
+                --running;
+            }
+        }
+        const std::optional<std::string> bytes = readProfileText(path);
+        ++samples;
+        if (!bytes || !isWholeVersion(*bytes, kValues, "")) {
+            ++torn;
+            example = bytes.value_or("(unreadable)");
+        }
+    }
+    EXPECT_EQ(failedWriters, 0) << "a save failed";
+    EXPECT_EQ(torn, 0) << "of " << samples << " samples, e.g. " << example;
+    EXPECT_GT(samples, 10);
+    EXPECT_TRUE(isWholeVersion(readBytes(path), kValues, ""));
+    EXPECT_EQ(snapshot(dir.path()).size(), 2u);
+}
+
+bool run(const std::string& command) {
+    return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// A small file system of its own, mounted on a folder: btrfs in a file (copy-on-write, so even overwriting
+// needs free space) where this machine allows, else a tmpfs of a few pages.
+class SmallFileSystem {
+public:
+    explicit SmallFileSystem(const TempDirectory& dir) : m_mountPoint(dir / "mnt") {
+        if (::geteuid() != 0 || ::mkdir(m_mountPoint.c_str(), 0700) != 0) {
+            return;
+        }
+        const std::string image = dir / "btrfs.img";
+        if (run("truncate -s 120M " + image) && run("mkfs.btrfs -q " + image) &&
+            run("mount -o loop " + image + " " + m_mountPoint)) {
+            m_kind = "btrfs";
+        } else if (::mount("tmpfs", m_mountPoint.c_str(), "tmpfs", 0, "size=256k") == 0) {
+            m_kind = "tmpfs";
+        }
+    }
+    ~SmallFileSystem() {
+        if (!m_kind.empty()) {
+            ::umount2(m_mountPoint.c_str(), MNT_DETACH);
+        }
+    }
+    SmallFileSystem(const SmallFileSystem&) = delete;
+    SmallFileSystem& operator=(const SmallFileSystem&) = delete;
+
+    const std::string& kind() const { return m_kind; }
+    const std::string& path() const { return m_mountPoint; }
+
+    // Writes a file until the file system takes no more, down to the last byte.
+    void fill() const {
+        const int fd = ::open((m_mountPoint + "/filler").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        const std::string chunk(1 << 16, 'x');
+        for (std::size_t size = chunk.size(); size > 0; size /= 2) {
+            while (::write(fd, chunk.data(), size) == static_cast<ssize_t>(size)) {
+            }
+        }
+        ::fsync(fd);
+        ::close(fd);
+    }
+
+private:
+    std::string m_mountPoint;
+    std::string m_kind;
+};
+
+// A full disk: every save either writes its whole text or fails and leaves the file byte for byte as it was,
+// in place and when replaced.
+TEST(ProfileRewrite, FullDiskChangesNothingOrAll) {
+    TempDirectory dir;
+    const SmallFileSystem disk(dir);
+    if (disk.kind().empty()) {
+        GTEST_SKIP() << "needs root to mount a small file system";
+    }
+    RecordProperty("file_system", disk.kind());
+    const std::string tail(1000, ';');
+    ASSERT_EQ(::mkdir((disk.path() + "/ro").c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir((disk.path() + "/rw").c_str(), 0700), 0);
+    const std::vector<std::string> paths{disk.path() + "/ro/file.ini", disk.path() + "/rw/file.ini"};
+    for (const std::string& path : paths) {
+        writeBytes(path, textFor(kValues[0], tail));
+    }
+    ASSERT_EQ(::chmod((disk.path() + "/ro").c_str(), 0555), 0);
+    disk.fill();
+    int saved = 0;
+    int refused = 0;
+    for (const std::string& path : paths) {
+        SCOPED_TRACE(path);
+        for (std::size_t i = 1; i <= 12; ++i) {
+            const std::string before = readBytes(path);
+            const std::string& value = kValues[i % kValues.size()];
+            if (writeProfileStrings(path, "S", entriesFor(value))) {
+                ++saved;
+                EXPECT_EQ(withoutSpaces(readBytes(path)), withoutSpaces(textFor(value, tail)));
+            } else {
+                ++refused;
+                EXPECT_EQ(readBytes(path), before);
+            }
+        }
+    }
+    EXPECT_GT(refused, 0) << "the disk was not full";
+    std::cout << disk.kind() << ": " << saved << " saves made, " << refused << " refused\n";
+}
+
+} // namespace
