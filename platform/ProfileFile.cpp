@@ -229,12 +229,12 @@ bool saveProfile(const std::string& path, const Request& request) {
         }
         break;
     }
-    const std::string text = request.newText(oldText);
-    // Never a file that loading would refuse.
-    if (text.size() > kProfileFileMax) {
-        return false;
-    }
     if (directoryTakesNewFiles(directory)) {
+        const std::string text = request.newText(oldText);
+        // Never a file that loading would refuse.
+        if (text.size() > kProfileFileMax) {
+            return false;
+        }
         removeLeftovers(directory);
         const Outcome replaced = replaceFile(*target, directory, text, exists ? &old : nullptr);
         if (replaced != Outcome::NoPermission) {

@@ -55,15 +55,69 @@ bool isWholeVersion(const std::string& bytes, const std::vector<std::string>& va
                        [&](const std::string& value) { return seen == withoutSpaces(textFor(value, tail)); });
 }
 
+bool run(const std::string& command) {
+    return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// A small file system of its own, mounted on a folder: btrfs in a file (copy-on-write, so even overwriting
+// needs free space) where this machine allows and it is asked for, else a tmpfs.
+class SmallFileSystem {
+public:
+    SmallFileSystem(const TempDirectory& dir, bool copyOnWrite, const char* tmpfsSize) : m_mountPoint(dir / "mnt") {
+        if (::geteuid() != 0 || ::mkdir(m_mountPoint.c_str(), 0700) != 0) {
+            return;
+        }
+        const std::string image = dir / "btrfs.img";
+        if (copyOnWrite && run("truncate -s 120M " + image) && run("mkfs.btrfs -q " + image) &&
+            run("mount -o loop " + image + " " + m_mountPoint)) {
+            m_kind = "btrfs";
+        } else if (::mount("tmpfs", m_mountPoint.c_str(), "tmpfs", 0, tmpfsSize) == 0) {
+            m_kind = "tmpfs";
+        }
+    }
+    ~SmallFileSystem() {
+        if (!m_kind.empty()) {
+            ::umount2(m_mountPoint.c_str(), MNT_DETACH);
+        }
+    }
+    SmallFileSystem(const SmallFileSystem&) = delete;
+    SmallFileSystem& operator=(const SmallFileSystem&) = delete;
+
+    const std::string& kind() const { return m_kind; }
+    const std::string& path() const { return m_mountPoint; }
+
+    // Writes a file until the file system takes no more, down to the last byte, then gives back room bytes:
+    // room for a part of a large write, not for all of it.
+    void fill(std::size_t room) const {
+        const int fd = ::open((m_mountPoint + "/filler").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        const std::string chunk(1 << 16, 'x');
+        for (std::size_t size = chunk.size(); size > 0; size /= 2) {
+            while (::write(fd, chunk.data(), size) == static_cast<ssize_t>(size)) {
+            }
+        }
+        struct stat status {};
+        ::fstat(fd, &status);
+        const off_t kept = status.st_size > static_cast<off_t>(room) ? status.st_size - static_cast<off_t>(room) : 0;
+        ::ftruncate(fd, kept);
+        ::fsync(fd);
+        ::syncfs(fd);
+        ::close(fd);
+    }
+
+private:
+    std::string m_mountPoint;
+    std::string m_kind;
+};
+
 // The values the saves cycle through: their lengths differ, so that a torn save shows.
 const std::vector<std::string> kValues{"7", "1234567", "-42", "2147483647"};
 
 // A folder nobody may write to, holding the file, whose text is the first value's.
-std::string readOnlyFolderWithFile(const TempDirectory& dir, const std::string& tail) {
-    ::mkdir((dir / "ro").c_str(), 0700);
-    writeBytes(dir / "ro/file.ini", textFor(kValues[1], tail));
-    ::chmod((dir / "ro").c_str(), 0555);
-    return dir / "ro/file.ini";
+std::string readOnlyFolderWithFile(const std::string& directory, const std::string& tail) {
+    ::mkdir((directory + "/ro").c_str(), 0700);
+    writeBytes(directory + "/ro/file.ini", textFor(kValues[1], tail));
+    ::chmod((directory + "/ro").c_str(), 0555);
+    return directory + "/ro/file.ini";
 }
 
 // A child that saves the values over path, one after the other, until it is killed. A save that is refused
@@ -78,11 +132,15 @@ pid_t startSaving(const std::string& path, unsigned seed) {
     return child;
 }
 
-void killLoop(const std::string& tail, int rounds) {
+// On a tmpfs where root may mount one: a flush costs nothing there, so the kills land in the steps that
+// change the file rather than mostly in waiting for the disk.
+void killLoop(const std::string& tail, int rounds, int shortestDelay, int longestDelay) {
     TempDirectory dir;
-    const std::string path = readOnlyFolderWithFile(dir, tail);
-    std::mt19937 random(12345);
-    std::uniform_int_distribution<int> delay(500, 20000);
+    const SmallFileSystem memory(dir, false, "size=64m");
+    const std::string folder = memory.kind().empty() ? dir.path() : memory.path();
+    const std::string path = readOnlyFolderWithFile(folder, tail);
+    std::mt19937 random(12345); // the moments differ from round to round, and from run to run they are the same
+    std::uniform_int_distribution<int> delay(shortestDelay, longestDelay);
     int wholeAfterKill = 0;
     for (int round = 0; round < rounds; ++round) {
         const pid_t child = startSaving(path, static_cast<unsigned>(round));
@@ -95,11 +153,11 @@ void killLoop(const std::string& tail, int rounds) {
         ++wholeAfterKill;
     }
     EXPECT_EQ(wholeAfterKill, rounds);
-    EXPECT_EQ(snapshot(dir.path()).size(), 2u) << "something besides the file appeared";
+    EXPECT_EQ(snapshot(folder + "/ro").size(), 1u) << "something besides the file appeared";
 }
 
 TEST(ProfileRewrite, KillAtAnyMomentLeavesAWholeSmallFile) {
-    killLoop("", 200);
+    killLoop("", 200, 500, 20000);
 }
 
 // A large file's changes near its start still fit one step; a change that would move its whole tail does not,
@@ -111,13 +169,14 @@ TEST(ProfileRewrite, KillAtAnyMomentLeavesAWholeLargeFile) {
         std::snprintf(buffer, sizeof buffer, "; filler line %08d\r\n", line);
         filler += buffer;
     }
-    killLoop(filler, 100);
+    // A save of it takes tens of milliseconds: the kills come after the first.
+    killLoop(filler, 100, 10000, 50000);
 }
 
 // Three processes saving the same file at once, while another reads it: every read is one whole version.
 TEST(ProfileRewrite, ConcurrentSavesDoNotInterleave) {
     TempDirectory dir;
-    const std::string path = readOnlyFolderWithFile(dir, "");
+    const std::string path = readOnlyFolderWithFile(dir.path(), "");
     std::vector<pid_t> writers;
     for (unsigned w = 0; w < 3; ++w) {
         const pid_t child = ::fork();
@@ -158,64 +217,17 @@ TEST(ProfileRewrite, ConcurrentSavesDoNotInterleave) {
     EXPECT_EQ(snapshot(dir.path()).size(), 2u);
 }
 
-bool run(const std::string& command) {
-    return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-// A small file system of its own, mounted on a folder: btrfs in a file (copy-on-write, so even overwriting
-// needs free space) where this machine allows, else a tmpfs of a few pages.
-class SmallFileSystem {
-public:
-    explicit SmallFileSystem(const TempDirectory& dir) : m_mountPoint(dir / "mnt") {
-        if (::geteuid() != 0 || ::mkdir(m_mountPoint.c_str(), 0700) != 0) {
-            return;
-        }
-        const std::string image = dir / "btrfs.img";
-        if (run("truncate -s 120M " + image) && run("mkfs.btrfs -q " + image) &&
-            run("mount -o loop " + image + " " + m_mountPoint)) {
-            m_kind = "btrfs";
-        } else if (::mount("tmpfs", m_mountPoint.c_str(), "tmpfs", 0, "size=256k") == 0) {
-            m_kind = "tmpfs";
-        }
-    }
-    ~SmallFileSystem() {
-        if (!m_kind.empty()) {
-            ::umount2(m_mountPoint.c_str(), MNT_DETACH);
-        }
-    }
-    SmallFileSystem(const SmallFileSystem&) = delete;
-    SmallFileSystem& operator=(const SmallFileSystem&) = delete;
-
-    const std::string& kind() const { return m_kind; }
-    const std::string& path() const { return m_mountPoint; }
-
-    // Writes a file until the file system takes no more, down to the last byte.
-    void fill() const {
-        const int fd = ::open((m_mountPoint + "/filler").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-        const std::string chunk(1 << 16, 'x');
-        for (std::size_t size = chunk.size(); size > 0; size /= 2) {
-            while (::write(fd, chunk.data(), size) == static_cast<ssize_t>(size)) {
-            }
-        }
-        ::fsync(fd);
-        ::close(fd);
-    }
-
-private:
-    std::string m_mountPoint;
-    std::string m_kind;
-};
-
 // A full disk: every save either writes its whole text or fails and leaves the file byte for byte as it was,
 // in place and when replaced.
 TEST(ProfileRewrite, FullDiskChangesNothingOrAll) {
     TempDirectory dir;
-    const SmallFileSystem disk(dir);
+    const SmallFileSystem disk(dir, true, "size=256k");
     if (disk.kind().empty()) {
         GTEST_SKIP() << "needs root to mount a small file system";
     }
     RecordProperty("file_system", disk.kind());
-    const std::string tail(1000, ';');
+    // Large enough that writing it whole, as a careless rewrite would, runs out of space halfway.
+    const std::string tail(1 << 20, ';');
     ASSERT_EQ(::mkdir((disk.path() + "/ro").c_str(), 0700), 0);
     ASSERT_EQ(::mkdir((disk.path() + "/rw").c_str(), 0700), 0);
     const std::vector<std::string> paths{disk.path() + "/ro/file.ini", disk.path() + "/rw/file.ini"};
@@ -223,7 +235,7 @@ TEST(ProfileRewrite, FullDiskChangesNothingOrAll) {
         writeBytes(path, textFor(kValues[0], tail));
     }
     ASSERT_EQ(::chmod((disk.path() + "/ro").c_str(), 0555), 0);
-    disk.fill();
+    disk.fill(512 << 10);
     int saved = 0;
     int refused = 0;
     for (const std::string& path : paths) {
@@ -233,10 +245,13 @@ TEST(ProfileRewrite, FullDiskChangesNothingOrAll) {
             const std::string& value = kValues[i % kValues.size()];
             if (writeProfileStrings(path, "S", entriesFor(value))) {
                 ++saved;
-                EXPECT_EQ(withoutSpaces(readBytes(path)), withoutSpaces(textFor(value, tail)));
+                EXPECT_TRUE(withoutSpaces(readBytes(path)) == withoutSpaces(textFor(value, tail)))
+                    << "not the new text";
             } else {
                 ++refused;
-                EXPECT_EQ(readBytes(path), before);
+                const std::string after = readBytes(path);
+                EXPECT_TRUE(after == before) << "a refused save changed the file: " << after.substr(0, 80) << "... ("
+                                             << after.size() << " bytes, " << before.size() << " before)";
             }
         }
     }
