@@ -5,6 +5,7 @@
 #include "tests/CharacterFileSupport.h"
 #include "tests/TempDirectory.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -130,62 +131,38 @@ TEST(CharacterFile, DevicesAndPipesLoadAsZeroAtOnce) {
     ::CloseHandle(pipe);
 }
 
-// A process of this test program, held suspended until it is ended: its id is that of a process that still
-// runs, and, once ended, of one that is gone.
-class HeldProcess {
-public:
-    HeldProcess() {
-        wchar_t self[MAX_PATH];
-        ::GetModuleFileNameW(nullptr, self, MAX_PATH);
-        STARTUPINFOW startup{};
-        startup.cb = sizeof startup;
-        std::wstring commandLine = L"held";
-        if (::CreateProcessW(self, commandLine.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr, nullptr,
-                             &startup, &m_process)) {
-            m_started = true;
-        }
-    }
-    ~HeldProcess() { end(); }
-    HeldProcess(const HeldProcess&) = delete;
-    HeldProcess& operator=(const HeldProcess&) = delete;
-
-    bool started() const { return m_started; }
-    DWORD id() const { return m_process.dwProcessId; }
-    void end() {
-        if (m_started) {
-            ::TerminateProcess(m_process.hProcess, 0);
-            ::WaitForSingleObject(m_process.hProcess, INFINITE);
-            ::CloseHandle(m_process.hThread);
-            ::CloseHandle(m_process.hProcess);
-            m_started = false;
-        }
-    }
-
-private:
-    PROCESS_INFORMATION m_process{};
-    bool m_started = false;
-};
-
+// Leftovers of killed saves carry the exact name the program makes, and nothing holds their lock; a save still
+// running holds the lock of its file. A process id says nothing under Wine, where every session's program
+// may have the same one: names with one in them are someone else's files.
 TEST(CharacterFile, NoTemporaryFileOutlivesTheNextSave) {
     TempDirectory dir;
     writeBytes(dir / "Bob.mkh", kOldText);
-    HeldProcess running;
-    HeldProcess gone;
-    ASSERT_TRUE(running.started() && gone.started());
-    const std::string dead = std::to_string(gone.id());
-    gone.end();
-    // The leftover of a killed save, a save still running in another process, and a file that is not ours.
-    const std::string stillSaving = ".murkhollow-save-" + std::to_string(running.id()) + "-0.tmp";
-    writeBytes(dir / (".murkhollow-save-" + dead + "-0.tmp"), "half");
-    writeBytes(dir / stillSaving, "a save still running");
-    writeBytes(dir / ".murkhollow-save-notes.tmp", "someone else's");
+    const std::string leftover = "/.murkhollow-save-0123456789abcdef.tmp";
+    const std::string stillSaving = "/.murkhollow-save-fedcba9876543210.tmp";
+    writeBytes(dir.path() + leftover, "half");
+    writeBytes(dir.path() + stillSaving, "a save still running");
+    const std::vector<std::string> notOurs{"/.murkhollow-save-32-0.tmp", "/.murkhollow-save-notes.tmp",
+                                           "/.profile-4242-backup.tmp"};
+    for (const std::string& name : notOurs) {
+        writeBytes(dir.path() + name, "someone else's");
+    }
+    const HANDLE held = ::CreateFileW(pathOf(dir.path() + stillSaving).c_str(), GENERIC_READ | GENERIC_WRITE,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    OVERLAPPED start{};
+    ASSERT_TRUE(::LockFileEx(held, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &start));
 
     saveCharacterTo(characterWith("Bob", kBob), dir.path());
+    ::CloseHandle(held);
     std::vector<std::string> names;
     for (const auto& [name, description] : snapshot(dir.path())) {
         names.push_back(name);
     }
-    const std::vector<std::string> expected{"/" + stillSaving, "/.murkhollow-save-notes.tmp", "/Bob.mkh"};
+    std::vector<std::string> expected = notOurs;
+    expected.push_back(stillSaving);
+    expected.push_back("/Bob.mkh");
+    std::sort(expected.begin(), expected.end());
     EXPECT_EQ(names, expected);
     EXPECT_EQ(valuesOf(loaded(dir / "Bob.mkh")), kBob);
 }
