@@ -168,8 +168,8 @@ Outcome replaceFile(const std::string& target, const std::string& directory, std
         }
         if (outcome == Outcome::Done) {
             outcome = replaceWith(temporary, unnamed, directory, name, target);
-            if (outcome == Outcome::NoName) {
-                unnamed = false;
+            if (outcome == Outcome::NoName || outcome == Outcome::Taken) {
+                unnamed = unnamed && outcome != Outcome::NoName;
                 continue;
             }
             return outcome;

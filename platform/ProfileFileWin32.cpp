@@ -285,17 +285,25 @@ Outcome replaceWith(File& temporary, bool, const std::string& directory, const s
         replaced = ::SetFileInformationByHandle(handleOf(temporary), FileBasicInfo, &basic, sizeof basic) &&
                    ::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
     } else {
-        // Keeps the replaced file's security descriptor and its streams.
+        // Keeps the replaced file's security descriptor and its streams. It wants the file closed (Wine
+        // refuses it open); a clean-up that takes the file in that moment makes us start again under another
+        // name.
+        temporary.close();
         replaced = ::ReplaceFileW(to.c_str(), from.c_str(), nullptr, REPLACEFILE_WRITE_THROUGH, nullptr, nullptr);
     }
     if (!replaced) {
         error = ::GetLastError();
         ::DeleteFileW(from.c_str());
         temporary.reset(asHandle(INVALID_HANDLE_VALUE));
+        if (error == ERROR_FILE_NOT_FOUND) {
+            return Outcome::Taken;
+        }
         return error == ERROR_ACCESS_DENIED || error == ERROR_UNABLE_TO_REMOVE_REPLACED ? Outcome::NoPermission
                                                                                         : Outcome::Failed;
     }
-    temporary.close();
+    if (temporary.isOpen()) {
+        temporary.close();
+    }
     return Outcome::Done;
 }
 
