@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <string>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -113,6 +114,56 @@ TEST(ProfileFileFaults, SavesInAMountNamespaceWithoutProc) {
     EXPECT_EQ(readBytes(dir / "new.ini"), "[S]\r\nA=9\r\n");
     EXPECT_EQ(readBytes(dir / "old.ini"), "[S]\r\nA=9\r\n; tail\r\n");
     EXPECT_EQ(snapshot(dir.path()).size(), 2u);
+}
+
+// A save running in another PID namespace (a sandbox, a container sharing the folder) holds the lock of its
+// temporary file: its process id means nothing here, its lock does, and the file is left alone.
+TEST(ProfileFileFaults, TemporaryFileOfASaveInAnotherPidNamespaceIsKept) {
+    TempDirectory dir;
+    const std::string held = dir / ".murkhollow-save-0123456789abcdef.tmp";
+    const std::string leftover = dir / ".murkhollow-save-fedcba9876543210.tmp";
+    writeBytes(leftover, "half");
+    int ready[2];
+    int done[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(done), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::unshare(CLONE_NEWPID) != 0) {
+            ::_exit(77);
+        }
+        const pid_t inner = ::fork();
+        if (inner == 0) {
+            // Process 1 of its own namespace, holding its temporary file as a save does.
+            const int fd = ::open(held.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            const char state = fd >= 0 && ::flock(fd, LOCK_EX) == 0 && ::getpid() == 1 ? 'y' : 'n';
+            ::write(ready[1], &state, 1);
+            char go;
+            ::read(done[0], &go, 1);
+            ::_exit(0);
+        }
+        int status = 0;
+        ::waitpid(inner, &status, 0);
+        ::_exit(inner > 0 && WIFEXITED(status) ? 0 : 1);
+    }
+    char state = 0;
+    const bool started = ::read(ready[0], &state, 1) == 1;
+    bool saved = false;
+    if (started && state == 'y') {
+        const std::vector<ProfileEntry> entries{{"A", "1"}};
+        saved = writeProfileStrings(dir / "file.ini", "S", entries);
+    }
+    ::write(done[1], "x", 1);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 77) {
+        GTEST_SKIP() << "no PID namespace here (needs root or a user namespace)";
+    }
+    ASSERT_EQ(state, 'y') << "the process in the other namespace could not hold its file";
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(::access(held.c_str(), F_OK), 0) << "a running save's file was removed";
+    EXPECT_NE(::access(leftover.c_str(), F_OK), 0) << "a leftover stayed";
 }
 
 // Opening some devices does something (a new pseudo-terminal for /dev/ptmx): they are looked at, not opened.
