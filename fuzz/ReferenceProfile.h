@@ -119,9 +119,9 @@ inline void appendUtf8(std::string& out, unsigned long c) {
     }
 }
 
-// The UTF-8 a UTF-16 text stands for (an unpaired surrogate as U+FFFD, an odd last byte dropped); any other
-// text as it is.
-inline std::string decodedText(std::string_view text) {
+// The UTF-8 a UTF-16 text stands for (an unpaired surrogate as U+FFFD, or with keepLone as the three bytes
+// of its value; an odd last byte dropped); any other text as it is.
+inline std::string decodedText(std::string_view text, bool keepLone = false) {
     if (!isUtf16(text)) {
         return std::string(text);
     }
@@ -139,7 +139,7 @@ inline std::string decodedText(std::string_view text) {
             appendUtf8(out, 0x10000 + (units[i] - 0xD800) * 0x400 + (units[i + 1] - 0xDC00));
             ++i;
         } else if (units[i] >= 0xD800 && units[i] < 0xE000) {
-            appendUtf8(out, 0xFFFD);
+            appendUtf8(out, keepLone ? units[i] : 0xFFFD);
         } else {
             appendUtf8(out, units[i]);
         }
@@ -147,8 +147,9 @@ inline std::string decodedText(std::string_view text) {
     return out;
 }
 
-// UTF-8 as UTF-16 with a byte order mark; a byte that starts no well-formed character stands for U+FFFD.
-inline std::string utf16Of(std::string_view text, bool big) {
+// UTF-8 as UTF-16 with a byte order mark; a byte that starts no well-formed character stands for U+FFFD,
+// and so do the three bytes of a surrogate's value, unless keepLone.
+inline std::string utf16Of(std::string_view text, bool big, bool keepLone = false) {
     std::vector<unsigned long> characters;
     for (std::size_t i = 0; i < text.size();) {
         const unsigned char lead = static_cast<unsigned char>(text[i]);
@@ -165,7 +166,7 @@ inline std::string utf16Of(std::string_view text, bool big) {
             c = c * 64 + (next & 0x3F);
         }
         const unsigned long smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-        good = good && c >= smallest[length] && c <= 0x10FFFF && (c < 0xD800 || c >= 0xE000);
+        good = good && c >= smallest[length] && c <= 0x10FFFF && (keepLone || c < 0xD800 || c >= 0xE000);
         characters.push_back(good ? c : 0xFFFD);
         i += good ? length : 1;
     }
@@ -279,8 +280,13 @@ struct Setting {
 
 // What updatedProfileText should make of text, built line by line from the rules it documents.
 inline std::string updatedText(std::string_view text, std::string_view section, const std::vector<Setting>& settings) {
+    // Everything outside the values stays as it was: unpaired surrogates and an odd last byte too.
     if (isUtf16(text)) {
-        return utf16Of(updatedText(decodedText(text), section, settings), text[0] == '\xFE');
+        std::string out = utf16Of(updatedText(decodedText(text, true), section, settings), text[0] == '\xFE', true);
+        if (text.size() % 2 != 0) {
+            out += text.back();
+        }
+        return out;
     }
     const std::vector<Line> all = lines(text);
     // The line end of the first line; CR LF for a text of one line.
