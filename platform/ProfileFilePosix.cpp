@@ -317,9 +317,13 @@ void removeIfLeftOver(const std::string& directory, const std::string& name) {
     if (!folder.isOpen()) {
         return;
     }
+    // Looked at before it is opened: a device of that name is no leftover, and opening it could do something.
+    struct stat status {};
+    if (::fstatat(fdOf(folder), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(status.st_mode)) {
+        return;
+    }
     File file;
     file.reset(::openat(fdOf(folder), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    struct stat status {};
     if (!file.isOpen() || ::fstat(fdOf(file), &status) != 0 || !S_ISREG(status.st_mode) ||
         ::flock(fdOf(file), LOCK_EX | LOCK_NB) != 0) {
         return;

@@ -47,13 +47,45 @@ std::string withoutSpaces(std::string text) {
     return text;
 }
 
-// Whether bytes are one whole version of the file: the text for some value, give or take the blanks a shorter
-// value leaves before its line end.
-bool isWholeVersion(const std::string& bytes, const std::vector<std::string>& values, const std::string& tail) {
-    const std::string seen = withoutSpaces(bytes);
-    return std::any_of(values.begin(), values.end(),
-                       [&](const std::string& value) { return seen == withoutSpaces(textFor(value, tail)); });
+// The bytes of a file, read with plain system calls: fast in a build with sanitizers too, and apart from the
+// code under test.
+std::string fileBytes(const std::string& path) {
+    std::string bytes;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    char buffer[1 << 16];
+    for (ssize_t count; fd >= 0 && (count = ::read(fd, buffer, sizeof buffer)) > 0;) {
+        bytes.append(buffer, static_cast<std::size_t>(count));
+    }
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    return bytes;
 }
+
+// One whole version of the file: the text for one of the values followed by the tail, give or take the blanks
+// a shorter value leaves before its line end. The tail is compared as it is, so that a large one costs little.
+class WholeVersions {
+public:
+    WholeVersions(const std::vector<std::string>& values, std::string tail) : m_tail(std::move(tail)) {
+        for (const std::string& value : values) {
+            m_heads.push_back(withoutSpaces(textFor(value, "")));
+        }
+    }
+
+    bool holds(std::string_view bytes) const {
+        static constexpr std::string_view kTailStart = "; tail\r\n";
+        const std::size_t headEnd = bytes.find(kTailStart);
+        if (headEnd == std::string_view::npos || bytes.substr(headEnd + kTailStart.size()) != m_tail) {
+            return false;
+        }
+        const std::string head = withoutSpaces(std::string(bytes.substr(0, headEnd + kTailStart.size())));
+        return std::find(m_heads.begin(), m_heads.end(), head) != m_heads.end();
+    }
+
+private:
+    std::vector<std::string> m_heads;
+    std::string m_tail;
+};
 
 bool run(const std::string& command) {
     return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
@@ -139,6 +171,7 @@ void killLoop(const std::string& tail, int rounds, int shortestDelay, int longes
     const SmallFileSystem memory(dir, false, "size=64m");
     const std::string folder = memory.kind().empty() ? dir.path() : memory.path();
     const std::string path = readOnlyFolderWithFile(folder, tail);
+    const WholeVersions versions(kValues, tail);
     std::mt19937 random(12345); // the moments differ from round to round, and from run to run they are the same
     std::uniform_int_distribution<int> delay(shortestDelay, longestDelay);
     int wholeAfterKill = 0;
@@ -148,8 +181,8 @@ void killLoop(const std::string& tail, int rounds, int shortestDelay, int longes
         std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
         ::kill(child, SIGKILL);
         ::waitpid(child, nullptr, 0);
-        const std::string bytes = readBytes(path);
-        ASSERT_TRUE(isWholeVersion(bytes, kValues, tail)) << "round " << round << ": " << bytes.substr(0, 200);
+        const std::string bytes = fileBytes(path);
+        ASSERT_TRUE(versions.holds(bytes)) << "round " << round << ": " << bytes.substr(0, 200);
         ++wholeAfterKill;
     }
     EXPECT_EQ(wholeAfterKill, rounds);
@@ -177,6 +210,7 @@ TEST(ProfileRewrite, KillAtAnyMomentLeavesAWholeLargeFile) {
 TEST(ProfileRewrite, ConcurrentSavesDoNotInterleave) {
     TempDirectory dir;
     const std::string path = readOnlyFolderWithFile(dir.path(), "");
+    const WholeVersions versions(kValues, "");
     std::vector<pid_t> writers;
     for (unsigned w = 0; w < 3; ++w) {
         const pid_t child = ::fork();
@@ -205,7 +239,7 @@ TEST(ProfileRewrite, ConcurrentSavesDoNotInterleave) {
         }
         const std::optional<std::string> bytes = readProfileText(path);
         ++samples;
-        if (!bytes || !isWholeVersion(*bytes, kValues, "")) {
+        if (!bytes || !versions.holds(*bytes)) {
             ++torn;
             example = bytes.value_or("(unreadable)");
         }
@@ -213,7 +247,7 @@ TEST(ProfileRewrite, ConcurrentSavesDoNotInterleave) {
     EXPECT_EQ(failedWriters, 0) << "a save failed";
     EXPECT_EQ(torn, 0) << "of " << samples << " samples, e.g. " << example;
     EXPECT_GT(samples, 10);
-    EXPECT_TRUE(isWholeVersion(readBytes(path), kValues, ""));
+    EXPECT_TRUE(versions.holds(fileBytes(path)));
     EXPECT_EQ(snapshot(dir.path()).size(), 2u);
 }
 
@@ -241,15 +275,15 @@ TEST(ProfileRewrite, FullDiskChangesNothingOrAll) {
     for (const std::string& path : paths) {
         SCOPED_TRACE(path);
         for (std::size_t i = 1; i <= 12; ++i) {
-            const std::string before = readBytes(path);
+            const std::string before = fileBytes(path);
             const std::string& value = kValues[i % kValues.size()];
             if (writeProfileStrings(path, "S", entriesFor(value))) {
                 ++saved;
-                EXPECT_TRUE(withoutSpaces(readBytes(path)) == withoutSpaces(textFor(value, tail)))
+                EXPECT_TRUE(withoutSpaces(fileBytes(path)) == withoutSpaces(textFor(value, tail)))
                     << "not the new text";
             } else {
                 ++refused;
-                const std::string after = readBytes(path);
+                const std::string after = fileBytes(path);
                 EXPECT_TRUE(after == before) << "a refused save changed the file: " << after.substr(0, 80) << "... ("
                                              << after.size() << " bytes, " << before.size() << " before)";
             }
