@@ -279,10 +279,29 @@ struct Setting {
 };
 
 // What updatedProfileText should make of text, built line by line from the rules it documents.
-inline std::string updatedText(std::string_view text, std::string_view section, const std::vector<Setting>& settings) {
-    // Everything outside the values stays as it was: unpaired surrogates and an odd last byte too.
+// A name of a UTF-16 text decoded with its unpaired surrogates kept, as reading sees it: each of them U+FFFD.
+inline std::string nameAsRead(std::string_view name) {
+    std::string out;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const auto at = [&](std::size_t k) { return static_cast<unsigned char>(name[k]); };
+        if (i + 2 < name.size() && at(i) == 0xED && at(i + 1) >= 0xA0 && at(i + 1) <= 0xBF && at(i + 2) >= 0x80 &&
+            at(i + 2) <= 0xBF) {
+            out += "\xEF\xBF\xBD";
+            i += 2;
+        } else {
+            out += name[i];
+        }
+    }
+    return out;
+}
+
+inline std::string updatedText(std::string_view text, std::string_view section, const std::vector<Setting>& settings,
+                               bool lonesKept = false) {
+    // Everything outside the values stays as it was: unpaired surrogates and an odd last byte too. Names are
+    // found as reading finds them.
     if (isUtf16(text)) {
-        std::string out = utf16Of(updatedText(decodedText(text, true), section, settings), text[0] == '\xFE', true);
+        std::string out =
+            utf16Of(updatedText(decodedText(text, true), section, settings, true), text[0] == '\xFE', true);
         if (text.size() % 2 != 0) {
             out += text.back();
         }
@@ -295,7 +314,15 @@ inline std::string updatedText(std::string_view text, std::string_view section, 
     for (const Line& line : all) {
         out.push_back(std::string(line.content) + std::string(line.terminator));
     }
-    const std::optional<std::size_t> start = sectionLine(all, section);
+    const auto same = [&](std::string_view name, std::string_view wanted) {
+        return sameName(lonesKept ? nameAsRead(name) : std::string(name), wanted);
+    };
+    std::optional<std::size_t> start;
+    for (std::size_t i = 0; i < all.size() && !start; ++i) {
+        if (all[i].kind == Line::Kind::Section && same(all[i].name, section)) {
+            start = i;
+        }
+    }
     const std::vector<std::size_t> entries = start ? entryLines(all, *start) : std::vector<std::size_t>();
     std::vector<std::string> added; // the lines to add, each with its line end
     if (!start) {
@@ -305,7 +332,7 @@ inline std::string updatedText(std::string_view text, std::string_view section, 
         bool replaced = false;
         for (std::size_t i : entries) {
             const Line& line = all[i];
-            if (sameName(line.name, setting.key)) {
+            if (same(line.name, setting.key)) {
                 out[i] = std::string(line.content.substr(0, line.valueBegin)) + (line.hasValue ? "" : "=") +
                          setting.value + std::string(line.content.substr(line.valueEnd)) + std::string(line.terminator);
                 replaced = true;
