@@ -37,7 +37,7 @@ enum class Outcome {
     Failed,       // give up, nothing changed
     NoPermission, // the folder or file system refused us: the file may still be rewritten in place
     NoName,       // an unnamed temporary file could not be made or named: a named one may still do
-    Taken,        // the temporary file's name was taken from us before we held it: try another name
+    Taken,        // the temporary file was taken from us (by a clean-up, before we held it): try another name
 };
 
 // What identifies an open file, and whether it may be written.
@@ -93,7 +93,8 @@ bool flush(File& file);
 Outcome keepMetadata(File& old, File& temporary);
 
 // Puts the finished temporary file in target's place in one step: first naming an unnamed one name (NoName
-// when that is impossible). On failure no new name is left behind.
+// when that is impossible). On failure no new name is left behind; NoPermission when the system refused the
+// step although the file may be written (a sticky folder and another user's file).
 Outcome replaceWith(File& temporary, bool unnamed, const std::string& directory, const std::string& name,
                     const std::string& target);
 
