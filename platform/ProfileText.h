@@ -22,7 +22,8 @@
 // Section and key names match ignoring the case of ASCII letters. Only the first section with the name is
 // read or written, and within it only the first entry with the key. A UTF-8 byte order mark at the start of
 // the text is skipped; a text with a UTF-16 byte order mark is read as UTF-16 and updated as UTF-16, with
-// names and values in UTF-8 as everywhere else.
+// names and values in UTF-8 as everywhere else. Reading takes a unit without its surrogate pair for U+FFFD and
+// drops an odd last byte; updating keeps both as they were.
 
 // Longest value read: longer values are cut to this many characters.
 inline constexpr std::size_t kProfileValueMax = 1023;
