@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -203,6 +204,69 @@ TEST(CharacterFile, ReadOnlyFolderRewritesTheFileInPlace) {
     EXPECT_EQ(valuesOf(loaded(path)), kBob);
     EXPECT_NE(readBytes(path).find("; old file\r\n"), std::string::npos);
     EXPECT_EQ(snapshot(directory).size(), 1u);
+}
+
+// Saves of other processes into the same read-only folder (so, rewrites in place) wait for each other's lock:
+// every load in the meantime sees one whole save, nine equal values. The savers are this program again.
+const std::int32_t kSaved[] = {7, 1234567, -42, 2147483647};
+
+TEST(CharacterFile, ReadOnlyFolderTakesConcurrentSavesWhole) {
+    const char* const folder = std::getenv("MURKHOLLOW_READ_ONLY_FOLDER");
+    if (!folder) {
+        GTEST_SKIP() << "needs a read-only folder made by scripts/test-windows";
+    }
+    const std::string path = std::string(folder) + "/Bob.mkh";
+    wchar_t self[MAX_PATH];
+    ASSERT_GT(::GetModuleFileNameW(nullptr, self, MAX_PATH), 0u);
+    std::vector<PROCESS_INFORMATION> savers;
+    for (int seed = 0; seed < 3; ++seed) {
+        ::SetEnvironmentVariableW(L"MURKHOLLOW_SAVER_SEED", std::to_wstring(seed).c_str());
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        std::wstring commandLine = L"saver --gtest_filter=CharacterFile.SavesOverAndOverWhenAsked";
+        PROCESS_INFORMATION process{};
+        ASSERT_TRUE(::CreateProcessW(self, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                                     &process));
+        savers.push_back(process);
+    }
+    ::SetEnvironmentVariableW(L"MURKHOLLOW_SAVER_SEED", nullptr);
+    int loads = 0;
+    int torn = 0;
+    for (bool running = true; running;) {
+        running = false;
+        for (const PROCESS_INFORMATION& saver : savers) {
+            running = running || ::WaitForSingleObject(saver.hProcess, 0) == WAIT_TIMEOUT;
+        }
+        const Values values = valuesOf(loaded(path));
+        ++loads;
+        const bool allSaved = std::all_of(values.begin(), values.end(), [&](std::int32_t v) {
+            return v == values[0] && std::find(std::begin(kSaved), std::end(kSaved), v) != std::end(kSaved);
+        });
+        const bool whole = allSaved || values == kBob;
+        torn += whole ? 0 : 1;
+    }
+    for (const PROCESS_INFORMATION& saver : savers) {
+        DWORD code = 1;
+        ::GetExitCodeProcess(saver.hProcess, &code);
+        EXPECT_EQ(code, 0u) << "a saver failed";
+        ::CloseHandle(saver.hThread);
+        ::CloseHandle(saver.hProcess);
+    }
+    EXPECT_EQ(torn, 0) << "of " << loads << " loads";
+    EXPECT_EQ(snapshot(folder).size(), 1u);
+}
+
+// One of the savers above; skipped when the test suite runs by itself.
+TEST(CharacterFile, SavesOverAndOverWhenAsked) {
+    const char* const folder = std::getenv("MURKHOLLOW_READ_ONLY_FOLDER");
+    const char* const seed = std::getenv("MURKHOLLOW_SAVER_SEED");
+    if (!folder || !seed) {
+        GTEST_SKIP() << "run by ReadOnlyFolderTakesConcurrentSavesWhole";
+    }
+    for (int i = 0; i < 40; ++i) {
+        const std::int32_t value = kSaved[(i + std::atoi(seed)) % 4];
+        saveCharacterTo(characterWith("Bob", {value, value, value, value, value, value, value, value, value}), folder);
+    }
 }
 
 } // namespace
