@@ -119,9 +119,9 @@ inline void appendUtf8(std::string& out, unsigned long c) {
     }
 }
 
-// The UTF-8 a UTF-16 text stands for (an unpaired surrogate as U+FFFD, an odd last byte dropped); any other
-// text as it is.
-inline std::string decodedText(std::string_view text) {
+// The UTF-8 a UTF-16 text stands for (an unpaired surrogate as U+FFFD, or with keepLone as the three bytes
+// of its value; an odd last byte dropped); any other text as it is.
+inline std::string decodedText(std::string_view text, bool keepLone = false) {
     if (!isUtf16(text)) {
         return std::string(text);
     }
@@ -139,7 +139,7 @@ inline std::string decodedText(std::string_view text) {
             appendUtf8(out, 0x10000 + (units[i] - 0xD800) * 0x400 + (units[i + 1] - 0xDC00));
             ++i;
         } else if (units[i] >= 0xD800 && units[i] < 0xE000) {
-            appendUtf8(out, 0xFFFD);
+            appendUtf8(out, keepLone ? units[i] : 0xFFFD);
         } else {
             appendUtf8(out, units[i]);
         }
@@ -147,8 +147,9 @@ inline std::string decodedText(std::string_view text) {
     return out;
 }
 
-// UTF-8 as UTF-16 with a byte order mark; a byte that starts no well-formed character stands for U+FFFD.
-inline std::string utf16Of(std::string_view text, bool big) {
+// UTF-8 as UTF-16 with a byte order mark; a byte that starts no well-formed character stands for U+FFFD,
+// and so do the three bytes of a surrogate's value, unless keepLone.
+inline std::string utf16Of(std::string_view text, bool big, bool keepLone = false) {
     std::vector<unsigned long> characters;
     for (std::size_t i = 0; i < text.size();) {
         const unsigned char lead = static_cast<unsigned char>(text[i]);
@@ -165,7 +166,7 @@ inline std::string utf16Of(std::string_view text, bool big) {
             c = c * 64 + (next & 0x3F);
         }
         const unsigned long smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-        good = good && c >= smallest[length] && c <= 0x10FFFF && (c < 0xD800 || c >= 0xE000);
+        good = good && c >= smallest[length] && c <= 0x10FFFF && (keepLone || c < 0xD800 || c >= 0xE000);
         characters.push_back(good ? c : 0xFFFD);
         i += good ? length : 1;
     }
@@ -278,9 +279,33 @@ struct Setting {
 };
 
 // What updatedProfileText should make of text, built line by line from the rules it documents.
-inline std::string updatedText(std::string_view text, std::string_view section, const std::vector<Setting>& settings) {
+// A name of a UTF-16 text decoded with its unpaired surrogates kept, as reading sees it: each of them U+FFFD.
+inline std::string nameAsRead(std::string_view name) {
+    std::string out;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const auto at = [&](std::size_t k) { return static_cast<unsigned char>(name[k]); };
+        if (i + 2 < name.size() && at(i) == 0xED && at(i + 1) >= 0xA0 && at(i + 1) <= 0xBF && at(i + 2) >= 0x80 &&
+            at(i + 2) <= 0xBF) {
+            out += "\xEF\xBF\xBD";
+            i += 2;
+        } else {
+            out += name[i];
+        }
+    }
+    return out;
+}
+
+inline std::string updatedText(std::string_view text, std::string_view section, const std::vector<Setting>& settings,
+                               bool lonesKept = false) {
+    // Everything outside the values stays as it was: unpaired surrogates and an odd last byte too. Names are
+    // found as reading finds them.
     if (isUtf16(text)) {
-        return utf16Of(updatedText(decodedText(text), section, settings), text[0] == '\xFE');
+        std::string out =
+            utf16Of(updatedText(decodedText(text, true), section, settings, true), text[0] == '\xFE', true);
+        if (text.size() % 2 != 0) {
+            out += text.back();
+        }
+        return out;
     }
     const std::vector<Line> all = lines(text);
     // The line end of the first line; CR LF for a text of one line.
@@ -289,7 +314,15 @@ inline std::string updatedText(std::string_view text, std::string_view section, 
     for (const Line& line : all) {
         out.push_back(std::string(line.content) + std::string(line.terminator));
     }
-    const std::optional<std::size_t> start = sectionLine(all, section);
+    const auto same = [&](std::string_view name, std::string_view wanted) {
+        return sameName(lonesKept ? nameAsRead(name) : std::string(name), wanted);
+    };
+    std::optional<std::size_t> start;
+    for (std::size_t i = 0; i < all.size() && !start; ++i) {
+        if (all[i].kind == Line::Kind::Section && same(all[i].name, section)) {
+            start = i;
+        }
+    }
     const std::vector<std::size_t> entries = start ? entryLines(all, *start) : std::vector<std::size_t>();
     std::vector<std::string> added; // the lines to add, each with its line end
     if (!start) {
@@ -299,7 +332,7 @@ inline std::string updatedText(std::string_view text, std::string_view section, 
         bool replaced = false;
         for (std::size_t i : entries) {
             const Line& line = all[i];
-            if (sameName(line.name, setting.key)) {
+            if (same(line.name, setting.key)) {
                 out[i] = std::string(line.content.substr(0, line.valueBegin)) + (line.hasValue ? "" : "=") +
                          setting.value + std::string(line.content.substr(line.valueEnd)) + std::string(line.terminator);
                 replaced = true;

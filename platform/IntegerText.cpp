@@ -1,6 +1,7 @@
 #include "platform/IntegerText.h"
 
 #include "platform/Errors.h"
+#include "platform/TextTrim.h"
 #include "platform/Utf16Text.h"
 
 namespace {
@@ -102,14 +103,7 @@ std::string IntToStr(std::int32_t value) {
 }
 
 std::string_view trimControlsAndBlanks(std::string_view text) {
-    const auto isBlank = [](char c) { return static_cast<unsigned char>(c) <= 32; };
-    while (!text.empty() && isBlank(text.front())) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && isBlank(text.back())) {
-        text.remove_suffix(1);
-    }
-    return text;
+    return trimmedBy(text, [](char c) { return static_cast<unsigned char>(c) <= 32; });
 }
 
 std::int32_t ReadIntegerEntry(std::string_view text) {

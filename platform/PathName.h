@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 // How this system spells paths: "/" between directories, and on Windows "\" as well, where a path may also
@@ -11,3 +12,7 @@ bool holdsPathSeparator(std::string_view name);
 
 // The file name part of path: what follows its last directory separator (or, on Windows, its drive's ":").
 std::string_view fileNameOf(std::string_view path);
+
+// The directory part of path: what stands before its last directory separator, "." for a bare name. The root
+// keeps its separator: "/", and on Windows "C:\" (and "C:" for "C:name").
+std::string directoryOf(std::string_view path);

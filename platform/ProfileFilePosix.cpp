@@ -1,92 +1,23 @@
-#include "platform/ProfileFile.h"
+#include "platform/ProfileFileSystem.h"
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
-#include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
-#include <filesystem>
-#include <new>
+#include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
-#include <system_error>
+#include <sys/xattr.h>
+#include <thread>
 #include <unistd.h>
+
+namespace profile_system {
 
 namespace {
 
-// Closes a descriptor when it goes out of scope, unless it was closed (and checked) already.
-class Descriptor {
-public:
-    explicit Descriptor(int fd = -1) : m_fd(fd) {}
-    ~Descriptor() {
-        if (m_fd >= 0) {
-            ::close(m_fd);
-        }
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-
-    int get() const { return m_fd; }
-    void reset(int fd) {
-        if (m_fd >= 0) {
-            ::close(m_fd);
-        }
-        m_fd = fd;
-    }
-    bool close() {
-        const int fd = m_fd;
-        m_fd = -1;
-        return ::close(fd) == 0;
-    }
-
-private:
-    int m_fd;
-};
-
-bool isUsablePath(const std::string& path) {
-    return !path.empty() && path.find('\0') == std::string::npos;
-}
-
-// The rest of an open regular file, or nothing when it cannot be read or holds more than kProfileFileMax
-// bytes. The size the file had when it was opened is only a hint: it may grow while it is read.
-std::optional<std::string> readBounded(int fd, const struct stat& status) {
-    if (status.st_size < 0 || static_cast<unsigned long long>(status.st_size) > kProfileFileMax) {
-        return std::nullopt;
-    }
-    std::string text;
-    text.reserve(static_cast<std::size_t>(status.st_size));
-    char buffer[64 * 1024];
-    for (;;) {
-        const std::size_t room = kProfileFileMax + 1 - text.size();
-        const ssize_t count = ::read(fd, buffer, std::min(sizeof buffer, room));
-        if (count < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return std::nullopt;
-        }
-        if (count == 0) {
-            return text;
-        }
-        text.append(buffer, static_cast<std::size_t>(count));
-        if (text.size() > kProfileFileMax) {
-            return std::nullopt;
-        }
-    }
-}
-
-bool writeAllAt(int fd, std::string_view text, off_t offset) {
-    while (!text.empty()) {
-        const ssize_t count = ::pwrite(fd, text.data(), text.size(), offset);
-        if (count < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        text.remove_prefix(static_cast<std::size_t>(count));
-        offset += count;
-    }
-    return true;
+int fdOf(const File& file) {
+    return static_cast<int>(file.handle());
 }
 
 bool hasWriteBit(const struct stat& status) {
@@ -97,7 +28,340 @@ bool isPermissionError(int error) {
     return error == EACCES || error == EPERM;
 }
 
-void ignoreFileSizeSignal() {
+std::string joined(const std::string& directory, const std::string& name) {
+    return directory.ends_with('/') ? directory + name : directory + "/" + name;
+}
+
+bool isSameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+void flushDirectory(const std::string& directory) {
+    const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+// The extended attributes a saved file takes over: the user's own, and the access control list. The system's
+// other namespaces (security labels, trusted attributes) belong to the system, which sets them for new files.
+bool isKeptAttribute(std::string_view name) {
+    return name.starts_with("user.") || name == "system.posix_acl_access";
+}
+
+bool copyAttributes(int from, int to) {
+    std::string names(256, '\0');
+    ssize_t length;
+    while ((length = ::flistxattr(from, names.data(), names.size())) < 0 && errno == ERANGE) {
+        names.resize(names.size() * 4);
+    }
+    if (length < 0) {
+        return errno == ENOTSUP;
+    }
+    names.resize(static_cast<std::size_t>(length));
+    for (std::size_t begin = 0; begin < names.size();) {
+        const std::size_t end = names.find('\0', begin);
+        const std::string name = names.substr(begin, end - begin);
+        begin = end == std::string::npos ? names.size() : end + 1;
+        if (!isKeptAttribute(name)) {
+            continue;
+        }
+        std::string value(256, '\0');
+        ssize_t size;
+        while ((size = ::fgetxattr(from, name.c_str(), value.data(), value.size())) < 0 && errno == ERANGE) {
+            value.resize(value.size() * 4);
+        }
+        if (size < 0 || ::fsetxattr(to, name.c_str(), value.data(), static_cast<std::size_t>(size), 0) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Whether a file of mode and group gives no one more than a file of old gave: no permission bit it lacked,
+// and, should the group differ, no more for that group than old gave everyone.
+bool isNoWider(const struct stat& now, const struct stat& old) {
+    if ((now.st_mode & 07777 & ~old.st_mode) != 0) {
+        return false;
+    }
+    return now.st_gid == old.st_gid || ((now.st_mode >> 3) & 07 & ~old.st_mode) == 0;
+}
+
+} // namespace
+
+File::~File() {
+    if (isOpen()) {
+        ::close(fdOf(*this));
+    }
+}
+
+void File::reset(std::intptr_t handle) {
+    if (isOpen()) {
+        ::close(fdOf(*this));
+    }
+    m_handle = handle;
+}
+
+bool File::close() {
+    const int fd = fdOf(*this);
+    m_handle = kClosed;
+    return ::close(fd) == 0;
+}
+
+bool isUsablePath(const std::string& path) {
+    return !path.empty() && path.find('\0') == std::string::npos;
+}
+
+Kind kindOf(const std::string& path) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) {
+        return errno == ENOENT ? Kind::Missing : Kind::Other;
+    }
+    return S_ISREG(status.st_mode) ? Kind::Regular : Kind::Other;
+}
+
+std::optional<std::string> writeTarget(const std::string& path) {
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) {
+        return path;
+    }
+    char* const resolved = ::realpath(path.c_str(), nullptr);
+    if (!resolved) {
+        return std::nullopt;
+    }
+    std::string target(resolved);
+    ::free(resolved);
+    return target;
+}
+
+bool isDirectory(const std::string& path) {
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+Kind openExisting(const std::string& path, bool forWriting, File& file, FileInfo& info) {
+    // Non-blocking, so that a pipe put in the file's place since kindOf looked returns at once.
+    file.reset(::open(path.c_str(), (forWriting ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!file.isOpen()) {
+        return errno == ENOENT ? Kind::Missing : Kind::Other;
+    }
+    struct stat status {};
+    if (::fstat(fdOf(file), &status) != 0 || !S_ISREG(status.st_mode) || status.st_size < 0) {
+        return Kind::Other;
+    }
+    info.device = status.st_dev;
+    info.index = status.st_ino;
+    info.size = static_cast<std::uint64_t>(status.st_size);
+    // The permission bits are checked as well as access(), which lets the superuser write anything: a file
+    // that nobody may write to is not written to, whoever asks.
+    info.mayBeWritten = hasWriteBit(status) && ::access(path.c_str(), W_OK) == 0;
+    return Kind::Regular;
+}
+
+std::optional<std::string> readAll(File& file, std::size_t limit) {
+    struct stat status {};
+    if (::fstat(fdOf(file), &status) != 0 || status.st_size < 0 ||
+        static_cast<unsigned long long>(status.st_size) > limit) {
+        return std::nullopt;
+    }
+    // The size is only a hint: the file may grow while it is read.
+    std::string text;
+    text.reserve(static_cast<std::size_t>(status.st_size));
+    char buffer[64 * 1024];
+    for (;;) {
+        const std::size_t room = limit + 1 - text.size();
+        const ssize_t count =
+            ::pread(fdOf(file), buffer, std::min(sizeof buffer, room), static_cast<off_t>(text.size()));
+        if (count < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return std::nullopt;
+        }
+        if (count == 0) {
+            return text;
+        }
+        text.append(buffer, static_cast<std::size_t>(count));
+        if (text.size() > limit) {
+            return std::nullopt;
+        }
+    }
+}
+
+bool lock(File& file, bool exclusive) {
+    // flock belongs to the open file, not the process: it holds across PID namespaces and threads alike.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (::flock(fdOf(file), (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
+        if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() > giveUp) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+bool directoryTakesNewFiles(const std::string& directory) {
+    struct stat status {};
+    return ::stat(directory.c_str(), &status) == 0 && hasWriteBit(status) &&
+           ::access(directory.c_str(), W_OK | X_OK) == 0;
+}
+
+Outcome createTemporary(const std::string& directory, bool unnamed, const std::string& name, bool replacement,
+                        File& file) {
+    const mode_t mode = replacement ? 0600 : 0666;
+    if (unnamed) {
+        // Whatever stops an unnamed file (an old kernel, a file system without them, a rule of some security
+        // module), a named one gets the final say.
+        file.reset(::open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode));
+        return file.isOpen() && ::flock(fdOf(file), LOCK_EX) == 0 ? Outcome::Done : Outcome::NoName;
+    }
+    const std::string path = joined(directory, name);
+    file.reset(::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+    if (!file.isOpen()) {
+        return isPermissionError(errno) ? Outcome::NoPermission : errno == EEXIST ? Outcome::Taken : Outcome::Failed;
+    }
+    // A clean-up elsewhere may have found the file in the moment before it was locked, and removed it.
+    struct stat mine {};
+    struct stat named {};
+    if (::flock(fdOf(file), LOCK_EX) != 0 || ::fstat(fdOf(file), &mine) != 0 || ::lstat(path.c_str(), &named) != 0 ||
+        !isSameFile(mine, named)) {
+        file.reset(-1);
+        return Outcome::Taken;
+    }
+    return Outcome::Done;
+}
+
+bool writeAll(File& file, std::string_view text) {
+    for (off_t offset = 0; !text.empty();) {
+        const ssize_t count = ::pwrite(fdOf(file), text.data(), text.size(), offset);
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count <= 0) {
+            return false;
+        }
+        text.remove_prefix(static_cast<std::size_t>(count));
+        offset += count;
+    }
+    return true;
+}
+
+bool flush(File& file) {
+    return ::fsync(fdOf(file)) == 0;
+}
+
+Outcome keepMetadata(File& old, File& temporary) {
+    struct stat before {};
+    if (::fstat(fdOf(old), &before) != 0) {
+        return Outcome::Failed;
+    }
+    const int fd = fdOf(temporary);
+    // Only the superuser, or an owner staying in their own groups, may keep the owner; anyone else who saves
+    // over a file they may write gets a file of their own, as any editor would give them.
+    const bool ownerKept = ::fchown(fd, before.st_uid, before.st_gid) == 0;
+    static_cast<void>(ownerKept);
+    if (!copyAttributes(fdOf(old), fd)) {
+        return Outcome::Failed;
+    }
+    // Last, after the text is written (a write clears the set-id bits) and after the access control list, whose
+    // mask this sets back from the old group bits. A file system without chmod may still give an acceptable file.
+    const bool modeKept = ::fchmod(fd, before.st_mode & 07777) == 0;
+    static_cast<void>(modeKept);
+    struct stat after {};
+    return ::fstat(fd, &after) == 0 && isNoWider(after, before) ? Outcome::Done : Outcome::Failed;
+}
+
+Outcome replaceWith(File& temporary, bool unnamed, const std::string& directory, const std::string& name,
+                    const std::string& target) {
+    const std::string path = joined(directory, name);
+    if (unnamed) {
+        // Without /proc (some sandboxes and chroots) there is no way to name it: a named file is made instead.
+        const std::string procPath = "/proc/self/fd/" + std::to_string(fdOf(temporary));
+        if (::linkat(AT_FDCWD, procPath.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+            return errno == EEXIST ? Outcome::Failed : Outcome::NoName;
+        }
+    }
+    if (::rename(path.c_str(), target.c_str()) != 0) {
+        // A sticky folder refuses to replace another user's file, which we may still write.
+        const Outcome outcome = isPermissionError(errno) ? Outcome::NoPermission : Outcome::Failed;
+        ::unlink(path.c_str());
+        return outcome;
+    }
+    // The new text is in place; making the rename itself durable is all that is left, and a failure there
+    // cannot be undone, so it is not reported.
+    flushDirectory(directory);
+    temporary.close();
+    return Outcome::Done;
+}
+
+void removeTemporary(File& temporary, const std::string& directory, const std::string& name) {
+    ::unlink(joined(directory, name).c_str());
+    temporary.reset(-1);
+}
+
+std::vector<std::string> namesIn(const std::string& directory) {
+    std::vector<std::string> names;
+    if (DIR* const listing = ::opendir(directory.c_str())) {
+        while (const dirent* entry = ::readdir(listing)) {
+            names.emplace_back(entry->d_name);
+        }
+        ::closedir(listing);
+    }
+    return names;
+}
+
+void removeIfLeftOver(const std::string& directory, const std::string& name) {
+    File folder;
+    folder.reset(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.isOpen()) {
+        return;
+    }
+    // Looked at before it is opened: a device of that name is no leftover, and opening it could do something.
+    struct stat status {};
+    if (::fstatat(fdOf(folder), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(status.st_mode)) {
+        return;
+    }
+    File file;
+    file.reset(::openat(fdOf(folder), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!file.isOpen() || ::fstat(fdOf(file), &status) != 0 || !S_ISREG(status.st_mode) ||
+        ::flock(fdOf(file), LOCK_EX | LOCK_NB) != 0) {
+        return;
+    }
+    // Ours now: no save holds it. Removed only if the name still leads to the file we hold.
+    struct stat named {};
+    if (::fstatat(fdOf(folder), name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && isSameFile(status, named)) {
+        ::unlinkat(fdOf(folder), name.c_str(), 0);
+    }
+}
+
+std::size_t atomicWriteUnit() {
+    const long page = ::sysconf(_SC_PAGESIZE);
+    return page > 0 ? static_cast<std::size_t>(page) : 4096;
+}
+
+bool reserve(File& file, std::uint64_t size) {
+    const int result = ::fallocate(fdOf(file), FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size));
+    return result == 0 || errno == EOPNOTSUPP || errno == ENOSYS || errno == EINVAL;
+}
+
+bool mayGrowTo(std::uint64_t size) {
+    rlimit limit{};
+    return ::getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY || size <= limit.rlim_cur;
+}
+
+std::size_t writeAt(File& file, std::uint64_t at, std::string_view bytes) {
+    ssize_t count;
+    while ((count = ::pwrite(fdOf(file), bytes.data(), bytes.size(), static_cast<off_t>(at))) < 0 && errno == EINTR) {
+    }
+    return count < 0 ? 0 : static_cast<std::size_t>(count);
+}
+
+bool truncate(File& file, std::uint64_t size) {
+    return ::ftruncate(fdOf(file), static_cast<off_t>(size)) == 0;
+}
+
+void prepareForWriting() {
     struct sigaction current {};
     if (::sigaction(SIGXFSZ, nullptr, &current) != 0) {
         return;
@@ -110,271 +374,4 @@ void ignoreFileSizeSignal() {
     }
 }
 
-// The file a write to path lands in: path itself, or where the symbolic link at path leads.
-std::optional<std::string> writeTarget(const std::string& path) {
-    struct stat status {};
-    if (::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) {
-        return path;
-    }
-    std::error_code error;
-    const std::filesystem::path target = std::filesystem::canonical(path, error);
-    if (error) {
-        return std::nullopt;
-    }
-    return target.string();
-}
-
-std::string directoryOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) {
-        return ".";
-    }
-    return slash == 0 ? std::string("/") : path.substr(0, slash);
-}
-
-// Temporary files are hidden, so that the Load dialog does not offer them, and carry the saving process's
-// id, so that a later save can tell the leftovers of a save that was killed from the file of a save still
-// running in another process.
-constexpr std::string_view kTemporaryPrefixes[] = {".murkhollow-save-", ".profile-"};
-
-std::string temporaryName(unsigned serial) {
-    return std::string(kTemporaryPrefixes[0]) + std::to_string(::getpid()) + "-" + std::to_string(serial) + ".tmp";
-}
-
-// The id of the process that made the temporary file called name, or 0 when name is no temporary file of ours.
-pid_t temporaryOwner(std::string_view name) {
-    if (!name.ends_with(".tmp")) {
-        return 0;
-    }
-    for (std::string_view prefix : kTemporaryPrefixes) {
-        if (name.starts_with(prefix)) {
-            const std::string rest(name.substr(prefix.size()));
-            char* end = nullptr;
-            const long pid = std::strtol(rest.c_str(), &end, 10);
-            return end != rest.c_str() && *end == '-' && pid > 0 ? static_cast<pid_t>(pid) : 0;
-        }
-    }
-    return 0;
-}
-
-// Removes what saves that were killed midway left in directory: temporary files of ours whose process is gone.
-void removeStaleTemporaries(const std::string& directory) {
-    DIR* const listing = ::opendir(directory.c_str());
-    if (!listing) {
-        return;
-    }
-    while (const dirent* entry = ::readdir(listing)) {
-        const pid_t owner = temporaryOwner(entry->d_name);
-        if (owner == 0 || owner == ::getpid() || ::kill(owner, 0) == 0 || errno != ESRCH) {
-            continue;
-        }
-        struct stat status {};
-        if (::fstatat(::dirfd(listing), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(status.st_mode)) {
-            ::unlinkat(::dirfd(listing), entry->d_name, 0);
-        }
-    }
-    ::closedir(listing);
-}
-
-enum class Outcome { Done, Failed, NoPermission };
-
-// A new file in directory that nobody can see until it is given a name: an unnamed file where the file
-// system has them, so that a save killed midway leaves nothing behind, otherwise a hidden temporary file.
-// name stays empty for an unnamed file.
-Outcome createTemporary(const std::string& directory, Descriptor& file, std::string& name) {
-    static unsigned serial = 0;
-    const int unnamed = ::open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-    if (unnamed >= 0) {
-        file.reset(unnamed);
-        return Outcome::Done;
-    }
-    if (isPermissionError(errno) || errno == EROFS) {
-        return isPermissionError(errno) ? Outcome::NoPermission : Outcome::Failed;
-    }
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        name = directory + "/" + temporaryName(serial++);
-        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-        if (fd >= 0) {
-            file.reset(fd);
-            return Outcome::Done;
-        }
-        if (errno != EEXIST) {
-            return isPermissionError(errno) ? Outcome::NoPermission : Outcome::Failed;
-        }
-    }
-    return Outcome::Failed;
-}
-
-// Gives the finished unnamed file fd a hidden name in directory; the name is empty when that fails.
-std::string nameUnnamedFile(int fd, const std::string& directory) {
-    static unsigned serial = 0;
-    const std::string procPath = "/proc/self/fd/" + std::to_string(fd);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string name = directory + "/" + temporaryName(serial++);
-        if (::linkat(AT_FDCWD, procPath.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-            return name;
-        }
-        if (errno != EEXIST) {
-            return {};
-        }
-    }
-    return {};
-}
-
-void flushDirectory(const std::string& directory) {
-    const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
-// Writes text to a new file in directory and renames it to target. old describes the file being replaced, if
-// any, whose mode bits and owner the new one takes.
-Outcome replaceFile(const std::string& target, const std::string& directory, std::string_view text,
-                    const struct stat* old) {
-    Descriptor file;
-    std::string temporary;
-    const Outcome created = createTemporary(directory, file, temporary);
-    if (created != Outcome::Done) {
-        return created;
-    }
-    const auto fail = [&] {
-        file.close();
-        if (!temporary.empty()) {
-            ::unlink(temporary.c_str());
-        }
-        return Outcome::Failed;
-    };
-    if (old) {
-        // Only the superuser, or an owner staying in their own groups, may keep the owner; anyone else who
-        // saves over a file they may write gets a file of their own, as any editor would give them. So a
-        // failure here is expected and not an error.
-        const bool ownerKept = ::fchown(file.get(), old->st_uid, old->st_gid) == 0;
-        static_cast<void>(ownerKept);
-        // After fchown, which clears the set-id bits.
-        if (::fchmod(file.get(), old->st_mode & 07777) != 0) {
-            return fail();
-        }
-    }
-    if (!writeAllAt(file.get(), text, 0) || ::fsync(file.get()) != 0) {
-        return fail();
-    }
-    if (temporary.empty()) {
-        temporary = nameUnnamedFile(file.get(), directory);
-        if (temporary.empty()) {
-            return fail();
-        }
-    }
-    if (!file.close()) {
-        ::unlink(temporary.c_str());
-        return Outcome::Failed;
-    }
-    if (::rename(temporary.c_str(), target.c_str()) != 0) {
-        ::unlink(temporary.c_str());
-        return Outcome::Failed;
-    }
-    // The new text is in place; making the rename itself durable is all that is left, and a failure there
-    // cannot be undone, so it is not reported.
-    flushDirectory(directory);
-    return Outcome::Done;
-}
-
-// For a file that may be written in a directory that takes no new file: rewrites the file itself, which is
-// not atomic. A failure puts the old bytes back as far as the system lets it.
-bool rewriteInPlace(const std::string& target, const struct stat& old, std::string_view oldText,
-                    std::string_view text) {
-    Descriptor file(::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    struct stat status {};
-    if (file.get() < 0 || ::fstat(file.get(), &status) != 0 || status.st_dev != old.st_dev ||
-        status.st_ino != old.st_ino) {
-        return false;
-    }
-    if (writeAllAt(file.get(), text, 0) && ::ftruncate(file.get(), static_cast<off_t>(text.size())) == 0 &&
-        ::fsync(file.get()) == 0) {
-        return file.close();
-    }
-    if (writeAllAt(file.get(), oldText, 0) && ::ftruncate(file.get(), static_cast<off_t>(oldText.size())) == 0) {
-        ::fsync(file.get());
-    }
-    return false;
-}
-
-// writeProfileStrings once its arguments are checked.
-bool replaceProfile(const std::string& path, std::string_view section, std::span<const ProfileEntry> entries) {
-    const std::optional<std::string> target = writeTarget(path);
-    if (!target) {
-        return false;
-    }
-    const std::string directory = directoryOf(*target);
-    struct stat directoryStatus {};
-    if (::stat(directory.c_str(), &directoryStatus) != 0 || !S_ISDIR(directoryStatus.st_mode)) {
-        return false;
-    }
-
-    std::string oldText;
-    struct stat oldStatus {};
-    bool exists = false;
-    {
-        Descriptor old(::open(target->c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-        if (old.get() >= 0) {
-            // The permission bits are checked as well as access(), which lets the superuser write anything: a
-            // file or folder that nobody may write to is not written to, whoever asks.
-            if (::fstat(old.get(), &oldStatus) != 0 || !S_ISREG(oldStatus.st_mode) || !hasWriteBit(oldStatus) ||
-                ::access(target->c_str(), W_OK) != 0) {
-                return false;
-            }
-            std::optional<std::string> text = readBounded(old.get(), oldStatus);
-            if (!text) {
-                return false;
-            }
-            oldText = std::move(*text);
-            exists = true;
-        } else if (errno != ENOENT) {
-            return false;
-        }
-    }
-    const std::string text = updatedProfileText(oldText, section, entries);
-    if (hasWriteBit(directoryStatus) && ::access(directory.c_str(), W_OK | X_OK) == 0) {
-        removeStaleTemporaries(directory);
-        const Outcome replaced = replaceFile(*target, directory, text, exists ? &oldStatus : nullptr);
-        if (replaced != Outcome::NoPermission) {
-            return replaced == Outcome::Done;
-        }
-    }
-    return exists && rewriteInPlace(*target, oldStatus, oldText, text);
-}
-
-} // namespace
-
-std::optional<std::string> readProfileText(const std::string& path) {
-    if (!isUsablePath(path)) {
-        return std::nullopt;
-    }
-    // Non-blocking, so that opening a pipe returns at once; it is then refused as not a regular file.
-    Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (file.get() < 0) {
-        return std::nullopt;
-    }
-    struct stat status {};
-    if (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
-        return std::nullopt;
-    }
-    try {
-        return readBounded(file.get(), status);
-    } catch (const std::bad_alloc&) {
-        return std::nullopt;
-    }
-}
-
-bool writeProfileStrings(const std::string& path, std::string_view section, std::span<const ProfileEntry> entries) {
-    if (!isUsablePath(path) || !isValidProfileUpdate(section, entries)) {
-        return false;
-    }
-    ignoreFileSizeSignal();
-    try {
-        return replaceProfile(path, section, entries);
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-}
+} // namespace profile_system

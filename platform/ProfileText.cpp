@@ -1,5 +1,6 @@
 #include "platform/ProfileText.h"
 
+#include "platform/TextTrim.h"
 #include "platform/Utf16Text.h"
 
 #include <algorithm>
@@ -18,13 +19,7 @@ bool isLineEnd(char c) {
 }
 
 std::string_view trimBlanks(std::string_view text) {
-    while (!text.empty() && isBlank(text.front())) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && isBlank(text.back())) {
-        text.remove_suffix(1);
-    }
-    return text;
+    return trimmedBy(text, isBlank);
 }
 
 char lowerAscii(char c) {
@@ -34,6 +29,33 @@ char lowerAscii(char c) {
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() &&
            std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lowerAscii(x) == lowerAscii(y); });
+}
+
+// How names are matched: as they stand, or, in UTF-16 text turned into UTF-8 with its unpaired surrogates kept
+// (as the three bytes of their value, so that they are written back as they were), as reading sees them, where
+// each of those is U+FFFD.
+enum class Lones { Absent, AsRead };
+
+bool isKeptSurrogate(std::string_view text, std::size_t i) {
+    return i + 2 < text.size() && static_cast<unsigned char>(text[i]) == 0xED &&
+           (static_cast<unsigned char>(text[i + 1]) & 0xE0) == 0xA0 &&
+           (static_cast<unsigned char>(text[i + 2]) & 0xC0) == 0x80;
+}
+
+bool namesMatch(std::string_view name, std::string_view wanted, Lones lones) {
+    if (lones == Lones::Absent || name.find('\xED') == std::string_view::npos) {
+        return equalsIgnoringCase(name, wanted);
+    }
+    std::string asRead;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        if (isKeptSurrogate(name, i)) {
+            asRead += "\xEF\xBF\xBD";
+            i += 2;
+        } else {
+            asRead += name[i];
+        }
+    }
+    return equalsIgnoringCase(asRead, wanted);
 }
 
 // One line of a profile text, with offsets into the whole text.
@@ -104,16 +126,12 @@ private:
         line.name = trimBlanks(content.substr(first, equals - first));
         // An empty value sits after the blanks that follow '=', so that a value set later lands where a
         // value written by hand would.
-        std::size_t valueBegin = equals + 1;
-        while (valueBegin < content.size() && isBlank(content[valueBegin])) {
-            ++valueBegin;
-        }
-        std::size_t valueEnd = content.size();
-        while (valueEnd > valueBegin && isBlank(content[valueEnd - 1])) {
-            --valueEnd;
-        }
-        line.valueBegin = begin + valueBegin;
-        line.valueEnd = begin + valueEnd;
+        const std::string_view afterEquals = content.substr(equals + 1);
+        const std::string_view value = trimBlanks(afterEquals);
+        const std::size_t valueOffset =
+            value.empty() ? afterEquals.size() : static_cast<std::size_t>(value.data() - afterEquals.data());
+        line.valueBegin = begin + equals + 1 + valueOffset;
+        line.valueEnd = line.valueBegin + value.size();
     }
 
     std::string_view m_text;
@@ -122,7 +140,8 @@ private:
 
 // Walks the first section called section: its "[SECTION]" line first, then each entry line until the next
 // section starts, stopping early when visit returns false. Returns whether the text has such a section.
-template <typename Visit> bool visitSection(std::string_view text, std::string_view section, Visit&& visit) {
+template <typename Visit>
+bool visitSection(std::string_view text, std::string_view section, Visit&& visit, Lones lones = Lones::Absent) {
     ProfileLines lines(text);
     ProfileLine line;
     bool inSection = false;
@@ -131,7 +150,7 @@ template <typename Visit> bool visitSection(std::string_view text, std::string_v
             if (inSection) {
                 return true;
             }
-            inSection = equalsIgnoringCase(line.name, section);
+            inSection = namesMatch(line.name, section, lones);
             if (inSection && !visit(line)) {
                 return true;
             }
@@ -170,6 +189,68 @@ void appendEntry(std::string& out, const ProfileEntry& entry, std::string_view l
     out += lineEnd;
 }
 
+std::string updatedText(std::string_view text, std::string_view section, std::span<const ProfileEntry> entries,
+                        BlanksAfterValues blanks, Lones lones) {
+    const std::string_view lineEnd = lineEndOf(text);
+    std::vector<bool> done(entries.size(), false);
+    std::string out;
+    out.reserve(text.size() + 64 * entries.size());
+    std::size_t copied = 0;   // text before this offset is in out already
+    std::size_t insertAt = 0; // where missing entries go: after the section's last entry, or its header
+    bool insertNeedsLineEnd = false;
+    const bool found = visitSection(
+        text, section,
+        [&](const ProfileLine& line) {
+            insertAt = line.end;
+            insertNeedsLineEnd = !line.hasLineEnd();
+            if (line.kind != ProfileLine::Kind::Entry) {
+                return true;
+            }
+            for (std::size_t i = 0; i < entries.size(); ++i) {
+                if (!done[i] && namesMatch(line.name, entries[i].key, lones)) {
+                    out.append(text.substr(copied, line.valueBegin - copied));
+                    if (!line.hasValue) {
+                        out += '=';
+                    }
+                    out += entries[i].value;
+                    copied = blanks == BlanksAfterValues::Replace ? line.contentEnd : line.valueEnd;
+                    done[i] = true;
+                    break;
+                }
+            }
+            return true;
+        },
+        lones);
+
+    if (!found) {
+        out.append(text);
+        if (!text.empty() && !isLineEnd(text.back())) {
+            out += lineEnd;
+        }
+        out += '[';
+        out += section;
+        out += ']';
+        out += lineEnd;
+        for (const ProfileEntry& entry : entries) {
+            appendEntry(out, entry, lineEnd);
+        }
+        return out;
+    }
+    out.append(text.substr(copied, insertAt - copied));
+    bool added = false;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (!done[i]) {
+            if (!added && insertNeedsLineEnd) {
+                out += lineEnd;
+            }
+            added = true;
+            appendEntry(out, entries[i], lineEnd);
+        }
+    }
+    out.append(text.substr(insertAt));
+    return out;
+}
+
 } // namespace
 
 std::string profileTextInUtf8(std::string bytes) {
@@ -198,64 +279,53 @@ std::string profileString(std::string_view text, std::string_view section, std::
     return value;
 }
 
-std::string updatedProfileText(std::string_view text, std::string_view section, std::span<const ProfileEntry> entries) {
+std::string updatedProfileText(std::string_view text, std::string_view section, std::span<const ProfileEntry> entries,
+                               BlanksAfterValues blanks) {
     if (const std::optional<Utf16Order> order = utf16Order(text)) {
-        return utf16FromUtf8(updatedProfileText(utf8FromUtf16(text, *order), section, entries), *order);
+        // Lone surrogates and an odd last byte are kept as they are, like every byte outside the values.
+        std::string updated = utf16FromUtf8(
+            updatedText(utf8FromUtf16(text, *order, LoneSurrogates::Keep), section, entries, blanks, Lones::AsRead),
+            *order, LoneSurrogates::Keep);
+        if (text.size() % 2 != 0) {
+            updated += text.back();
+        }
+        return updated;
     }
-    const std::string_view lineEnd = lineEndOf(text);
-    std::vector<bool> done(entries.size(), false);
-    std::string out;
-    out.reserve(text.size() + 64 * entries.size());
-    std::size_t copied = 0;   // text before this offset is in out already
-    std::size_t insertAt = 0; // where missing entries go: after the section's last entry, or its header
-    bool insertNeedsLineEnd = false;
-    const bool found = visitSection(text, section, [&](const ProfileLine& line) {
-        insertAt = line.end;
-        insertNeedsLineEnd = !line.hasLineEnd();
-        if (line.kind != ProfileLine::Kind::Entry) {
-            return true;
-        }
-        for (std::size_t i = 0; i < entries.size(); ++i) {
-            if (!done[i] && equalsIgnoringCase(line.name, entries[i].key)) {
-                out.append(text.substr(copied, line.valueBegin - copied));
-                if (!line.hasValue) {
-                    out += '=';
-                }
-                out += entries[i].value;
-                copied = line.valueEnd;
-                done[i] = true;
-                break;
-            }
-        }
-        return true;
-    });
+    return updatedText(text, section, entries, blanks, Lones::Absent);
+}
 
-    if (!found) {
-        out.append(text);
-        if (!text.empty() && !isLineEnd(text.back())) {
-            out += lineEnd;
-        }
-        out += '[';
-        out += section;
-        out += ']';
-        out += lineEnd;
-        for (const ProfileEntry& entry : entries) {
-            appendEntry(out, entry, lineEnd);
-        }
-        return out;
+std::optional<std::string> profileTextPadded(std::string_view text, std::size_t at, std::size_t count) {
+    const std::optional<Utf16Order> order = utf16Order(text);
+    const std::size_t unit = order ? 2 : 1;
+    if (count % unit != 0) {
+        return std::nullopt;
     }
-    out.append(text.substr(copied, insertAt - copied));
-    bool added = false;
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        if (!done[i]) {
-            if (!added && insertNeedsLineEnd) {
-                out += lineEnd;
-            }
-            added = true;
-            appendEntry(out, entries[i], lineEnd);
+    // Line ends and blanks are whole units; an odd last byte of a UTF-16 text stays last.
+    const std::size_t units = order ? text.size() / 2 : text.size();
+    const auto unitAt = [&](std::size_t i) -> char {
+        if (!order) {
+            return text[i];
+        }
+        const char zero = text[*order == Utf16Order::LittleEndian ? 2 * i + 1 : 2 * i];
+        return zero == '\0' ? text[*order == Utf16Order::LittleEndian ? 2 * i : 2 * i + 1] : 'x';
+    };
+    std::size_t i = std::min(order ? std::max<std::size_t>(at / 2, 1) : at, units);
+    while (i < units && !isLineEnd(unitAt(i))) {
+        ++i;
+    }
+    // Between a CR and its LF, the blanks go before the CR.
+    if (i < units && i > (order ? 1 : 0) && unitAt(i) == '\n' && unitAt(i - 1) == '\r') {
+        --i;
+    }
+    std::string blanks;
+    for (std::size_t n = 0; n < count / unit; ++n) {
+        blanks += ' ';
+        if (order) {
+            blanks.insert(*order == Utf16Order::LittleEndian ? blanks.size() : blanks.size() - 1, 1, '\0');
         }
     }
-    out.append(text.substr(insertAt));
+    std::string out(text);
+    out.insert(i * unit, blanks);
     return out;
 }
 

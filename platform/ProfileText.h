@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -21,7 +22,8 @@
 // Section and key names match ignoring the case of ASCII letters. Only the first section with the name is
 // read or written, and within it only the first entry with the key. A UTF-8 byte order mark at the start of
 // the text is skipped; a text with a UTF-16 byte order mark is read as UTF-16 and updated as UTF-16, with
-// names and values in UTF-8 as everywhere else.
+// names and values in UTF-8 as everywhere else. Reading takes a unit without its surrogate pair for U+FFFD and
+// drops an odd last byte; updating keeps both as they were.
 
 // Longest value read: longer values are cut to this many characters.
 inline constexpr std::size_t kProfileValueMax = 1023;
@@ -46,8 +48,17 @@ std::string profileString(std::string_view text, std::string_view section, std::
 //   * a missing section is added at the end of the text, spelled as given, holding the entries.
 // Added lines end as the first line of the text does; a text without a line end gets CR LF, and a last line
 // that lacks one gets one when lines are added after it. A key without a value gets "=" and the value.
+// With blanksAfterValues Replace, the blanks between a replaced value and its line end go with the value: a
+// rewrite in place puts them back as padding (profileTextPadded), so that they do not pile up.
 // The arguments are expected to pass isValidProfileUpdate.
-std::string updatedProfileText(std::string_view text, std::string_view section, std::span<const ProfileEntry> entries);
+enum class BlanksAfterValues { Keep, Replace };
+std::string updatedProfileText(std::string_view text, std::string_view section, std::span<const ProfileEntry> entries,
+                               BlanksAfterValues blanks = BlanksAfterValues::Keep);
+
+// The text with count spaces at the end of the line that holds offset at (before its line end), which reads
+// exactly as the text does: blanks before a line end belong to no name and no value. UTF-16 text gets UTF-16
+// spaces; nothing when count is odd there.
+std::optional<std::string> profileTextPadded(std::string_view text, std::size_t at, std::size_t count);
 
 // A section or key name that reads back as itself: not empty, no blank at either end, no line end, no
 // '=', ']' or NUL, and not starting with '[' or ';'.

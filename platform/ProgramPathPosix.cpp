@@ -1,3 +1,4 @@
+#include "platform/PathName.h"
 #include "platform/ProgramPath.h"
 
 #include <filesystem>
@@ -13,8 +14,7 @@ std::optional<std::string> directoryOfProgram(const std::string& programPath) {
     if (programPath.empty() || programPath.front() != '/') {
         return std::nullopt;
     }
-    const std::size_t slash = programPath.rfind('/');
-    return slash == 0 ? std::string("/") : programPath.substr(0, slash);
+    return directoryOf(programPath);
 }
 
 std::optional<std::string> programDirectory() {

@@ -1,3 +1,4 @@
+#include "platform/PathName.h"
 #include "platform/ProgramPath.h"
 #include "platform/WideText.h"
 
@@ -77,7 +78,7 @@ std::optional<std::string> directoryOfProgram(const std::string& programPath) {
         return std::nullopt; // "\\server\share" alone names no file
     }
     // A drive's root keeps its separator ("C:\"); any other directory has none at its end.
-    return programPath.substr(0, separator == root - 1 ? root : separator);
+    return directoryOf(programPath);
 }
 
 std::optional<std::string> programDirectory() {

@@ -35,7 +35,7 @@ void appendUnit(std::string& out, char16_t unit, Utf16Order order) {
 }
 
 // The next character of UTF-8 text at i, moving i past it; U+FFFD for a byte that starts no character.
-char32_t nextUtf8(std::string_view text, std::size_t& i) {
+char32_t nextUtf8(std::string_view text, std::size_t& i, LoneSurrogates lone) {
     const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
     const unsigned char lead = byte(i++);
     if (lead < 0x80) {
@@ -60,7 +60,7 @@ char32_t nextUtf8(std::string_view text, std::size_t& i) {
         }
         c = (c << 6) | (byte(k) & 0x3F);
     }
-    if (c < smallest || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+    if (c < smallest || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF && lone == LoneSurrogates::Replace)) {
         return kReplacement;
     }
     i = k;
@@ -68,7 +68,7 @@ char32_t nextUtf8(std::string_view text, std::size_t& i) {
 }
 
 // The UTF-8 text of count UTF-16 units, unitAt(i) giving unit i.
-template <typename UnitAt> std::string utf8FromUnits(std::size_t count, UnitAt unitAt) {
+template <typename UnitAt> std::string utf8FromUnits(std::size_t count, UnitAt unitAt, LoneSurrogates lone) {
     std::string out;
     out.reserve(2 * count);
     for (std::size_t i = 0; i < count; ++i) {
@@ -81,7 +81,7 @@ template <typename UnitAt> std::string utf8FromUnits(std::size_t count, UnitAt u
                 continue;
             }
         }
-        appendUtf8(out, unit >= 0xD800 && unit <= 0xDFFF ? kReplacement : unit);
+        appendUtf8(out, unit >= 0xD800 && unit <= 0xDFFF && lone == LoneSurrogates::Replace ? kReplacement : unit);
     }
     return out;
 }
@@ -98,25 +98,26 @@ std::optional<Utf16Order> utf16Order(std::string_view bytes) {
     return std::nullopt;
 }
 
-std::string utf8FromUtf16(std::string_view bytes, Utf16Order order) {
+std::string utf8FromUtf16(std::string_view bytes, Utf16Order order, LoneSurrogates lone) {
     const auto unitAt = [&](std::size_t i) {
         const auto first = static_cast<unsigned char>(bytes[2 + 2 * i]);
         const auto second = static_cast<unsigned char>(bytes[3 + 2 * i]);
         return static_cast<char16_t>(order == Utf16Order::BigEndian ? (first << 8) | second : (second << 8) | first);
     };
-    return utf8FromUnits(bytes.size() < 2 ? 0 : (bytes.size() - 2) / 2, unitAt);
+    return utf8FromUnits(bytes.size() < 2 ? 0 : (bytes.size() - 2) / 2, unitAt, lone);
 }
 
 std::string utf8FromUtf16(std::u16string_view text) {
-    return utf8FromUnits(text.size(), [&](std::size_t i) { return text[i]; });
+    return utf8FromUnits(
+        text.size(), [&](std::size_t i) { return text[i]; }, LoneSurrogates::Replace);
 }
 
-std::string utf16FromUtf8(std::string_view text, Utf16Order order) {
+std::string utf16FromUtf8(std::string_view text, Utf16Order order, LoneSurrogates lone) {
     std::string out;
     out.reserve(2 * text.size() + 2);
     appendUnit(out, 0xFEFF, order);
     for (std::size_t i = 0; i < text.size();) {
-        const char32_t c = nextUtf8(text, i);
+        const char32_t c = nextUtf8(text, i, lone);
         if (c >= 0x10000) {
             appendUnit(out, static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)), order);
             appendUnit(out, static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)), order);

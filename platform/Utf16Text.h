@@ -12,12 +12,16 @@ enum class Utf16Order { LittleEndian, BigEndian };
 // The byte order of bytes that start with a UTF-16 byte order mark, or nothing.
 std::optional<Utf16Order> utf16Order(std::string_view bytes);
 
-// The UTF-8 text of UTF-16 bytes after their byte order mark. A unit without its surrogate pair becomes
-// U+FFFD, and an odd last byte is dropped.
-std::string utf8FromUtf16(std::string_view bytes, Utf16Order order);
+// What becomes of a UTF-16 unit without its surrogate pair: U+FFFD, or kept as the three bytes UTF-8 would
+// give its value, so that a text can be changed elsewhere and turned back into the very same units.
+enum class LoneSurrogates { Replace, Keep };
 
-// The UTF-8 text of UTF-16 text, with the same replacement for a unit without its pair.
+// The UTF-8 text of UTF-16 bytes after their byte order mark; an odd last byte is dropped.
+std::string utf8FromUtf16(std::string_view bytes, Utf16Order order, LoneSurrogates lone = LoneSurrogates::Replace);
+
+// UTF-8 text as UTF-16 bytes with a byte order mark. Bytes that are not UTF-8 become U+FFFD; with Keep, the
+// three bytes of a lone surrogate become that unit again.
+std::string utf16FromUtf8(std::string_view text, Utf16Order order, LoneSurrogates lone = LoneSurrogates::Replace);
+
+// The UTF-8 text of UTF-16 text, a unit without its pair becoming U+FFFD.
 std::string utf8FromUtf16(std::u16string_view text);
-
-// UTF-8 text as UTF-16 bytes with a byte order mark. Bytes that are not UTF-8 become U+FFFD.
-std::string utf16FromUtf8(std::string_view text, Utf16Order order);

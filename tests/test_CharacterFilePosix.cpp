@@ -5,6 +5,7 @@
 #include "tests/CharacterFileSupport.h"
 #include "tests/TempDirectory.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
@@ -293,26 +294,28 @@ TEST(CharacterFile, NoTemporaryFileOutlivesTheNextSave) {
     for (int round = 0; round < 5; ++round) {
         killSavingChild(dir.path());
     }
-    // Leftovers of killed saves, as older versions named them, and files that are not ours.
-    pid_t gone = ::fork();
-    ASSERT_GE(gone, 0);
-    if (gone == 0) {
-        ::_exit(0);
+    // A leftover of a killed save, named as the program names them, and files that only look like one: the
+    // names older versions used, with process ids of no process, are someone else's now.
+    const std::string leftover = "/.murkhollow-save-0123456789abcdef.tmp";
+    writeBytes(dir.path() + leftover, "half");
+    const std::vector<std::string> notOurs{"/.murkhollow-save-99999-mynotes.tmp",
+                                           "/.murkhollow-save-99999-0.tmp",
+                                           "/.murkhollow-save-0123456789ABCDEF.tmp",
+                                           "/.profile-+31337-x.tmp",
+                                           "/.profile-4242-backup.tmp",
+                                           "/.profile-4242-7.tmp"};
+    for (const std::string& name : notOurs) {
+        writeBytes(dir.path() + name, "someone else's");
     }
-    ::waitpid(gone, nullptr, 0);
-    const std::string dead = std::to_string(gone);
-    writeBytes(dir / (".murkhollow-save-" + dead + "-0.tmp"), "half");
-    writeBytes(dir / (".profile-" + dead + "-7.tmp"), "half");
-    writeBytes(dir / ".profile-notes.tmp", "someone else's");
-    writeBytes(dir / (".murkhollow-save-" + std::to_string(::getppid()) + "-0.tmp"), "a save still running");
 
     saveCharacterTo(characterWith("Bob", kBob), dir.path());
     std::vector<std::string> names;
     for (const auto& [name, description] : snapshot(dir.path())) {
         names.push_back(name);
     }
-    const std::vector<std::string> expected{"/.murkhollow-save-" + std::to_string(::getppid()) + "-0.tmp",
-                                            "/.profile-notes.tmp", "/Bob.mkh"};
+    std::vector<std::string> expected = notOurs;
+    expected.push_back("/Bob.mkh");
+    std::sort(expected.begin(), expected.end());
     EXPECT_EQ(names, expected);
     EXPECT_EQ(valuesOf(loaded(dir / "Bob.mkh")), kBob);
 }

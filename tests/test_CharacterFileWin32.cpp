@@ -5,7 +5,9 @@
 #include "tests/CharacterFileSupport.h"
 #include "tests/TempDirectory.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -130,62 +132,38 @@ TEST(CharacterFile, DevicesAndPipesLoadAsZeroAtOnce) {
     ::CloseHandle(pipe);
 }
 
-// A process of this test program, held suspended until it is ended: its id is that of a process that still
-// runs, and, once ended, of one that is gone.
-class HeldProcess {
-public:
-    HeldProcess() {
-        wchar_t self[MAX_PATH];
-        ::GetModuleFileNameW(nullptr, self, MAX_PATH);
-        STARTUPINFOW startup{};
-        startup.cb = sizeof startup;
-        std::wstring commandLine = L"held";
-        if (::CreateProcessW(self, commandLine.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr, nullptr,
-                             &startup, &m_process)) {
-            m_started = true;
-        }
-    }
-    ~HeldProcess() { end(); }
-    HeldProcess(const HeldProcess&) = delete;
-    HeldProcess& operator=(const HeldProcess&) = delete;
-
-    bool started() const { return m_started; }
-    DWORD id() const { return m_process.dwProcessId; }
-    void end() {
-        if (m_started) {
-            ::TerminateProcess(m_process.hProcess, 0);
-            ::WaitForSingleObject(m_process.hProcess, INFINITE);
-            ::CloseHandle(m_process.hThread);
-            ::CloseHandle(m_process.hProcess);
-            m_started = false;
-        }
-    }
-
-private:
-    PROCESS_INFORMATION m_process{};
-    bool m_started = false;
-};
-
+// Leftovers of killed saves carry the exact name the program makes, and nothing holds their lock; a save still
+// running holds the lock of its file. A process id says nothing under Wine, where every session's program
+// may have the same one: names with one in them are someone else's files.
 TEST(CharacterFile, NoTemporaryFileOutlivesTheNextSave) {
     TempDirectory dir;
     writeBytes(dir / "Bob.mkh", kOldText);
-    HeldProcess running;
-    HeldProcess gone;
-    ASSERT_TRUE(running.started() && gone.started());
-    const std::string dead = std::to_string(gone.id());
-    gone.end();
-    // The leftover of a killed save, a save still running in another process, and a file that is not ours.
-    const std::string stillSaving = ".murkhollow-save-" + std::to_string(running.id()) + "-0.tmp";
-    writeBytes(dir / (".murkhollow-save-" + dead + "-0.tmp"), "half");
-    writeBytes(dir / stillSaving, "a save still running");
-    writeBytes(dir / ".murkhollow-save-notes.tmp", "someone else's");
+    const std::string leftover = "/.murkhollow-save-0123456789abcdef.tmp";
+    const std::string stillSaving = "/.murkhollow-save-fedcba9876543210.tmp";
+    writeBytes(dir.path() + leftover, "half");
+    writeBytes(dir.path() + stillSaving, "a save still running");
+    const std::vector<std::string> notOurs{"/.murkhollow-save-32-0.tmp", "/.murkhollow-save-notes.tmp",
+                                           "/.profile-4242-backup.tmp"};
+    for (const std::string& name : notOurs) {
+        writeBytes(dir.path() + name, "someone else's");
+    }
+    const HANDLE held = ::CreateFileW(pathOf(dir.path() + stillSaving).c_str(), GENERIC_READ | GENERIC_WRITE,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    OVERLAPPED start{};
+    ASSERT_TRUE(::LockFileEx(held, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &start));
 
     saveCharacterTo(characterWith("Bob", kBob), dir.path());
+    ::CloseHandle(held);
     std::vector<std::string> names;
     for (const auto& [name, description] : snapshot(dir.path())) {
         names.push_back(name);
     }
-    const std::vector<std::string> expected{"/" + stillSaving, "/.murkhollow-save-notes.tmp", "/Bob.mkh"};
+    std::vector<std::string> expected = notOurs;
+    expected.push_back(stillSaving);
+    expected.push_back("/Bob.mkh");
+    std::sort(expected.begin(), expected.end());
     EXPECT_EQ(names, expected);
     EXPECT_EQ(valuesOf(loaded(dir / "Bob.mkh")), kBob);
 }
@@ -226,6 +204,69 @@ TEST(CharacterFile, ReadOnlyFolderRewritesTheFileInPlace) {
     EXPECT_EQ(valuesOf(loaded(path)), kBob);
     EXPECT_NE(readBytes(path).find("; old file\r\n"), std::string::npos);
     EXPECT_EQ(snapshot(directory).size(), 1u);
+}
+
+// Saves of other processes into the same read-only folder (so, rewrites in place) wait for each other's lock:
+// every load in the meantime sees one whole save, nine equal values. The savers are this program again.
+const std::int32_t kSaved[] = {7, 1234567, -42, 2147483647};
+
+TEST(CharacterFile, ReadOnlyFolderTakesConcurrentSavesWhole) {
+    const char* const folder = std::getenv("MURKHOLLOW_READ_ONLY_FOLDER");
+    if (!folder) {
+        GTEST_SKIP() << "needs a read-only folder made by scripts/test-windows";
+    }
+    const std::string path = std::string(folder) + "/Bob.mkh";
+    wchar_t self[MAX_PATH];
+    ASSERT_GT(::GetModuleFileNameW(nullptr, self, MAX_PATH), 0u);
+    std::vector<PROCESS_INFORMATION> savers;
+    for (int seed = 0; seed < 3; ++seed) {
+        ::SetEnvironmentVariableW(L"MURKHOLLOW_SAVER_SEED", std::to_wstring(seed).c_str());
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        std::wstring commandLine = L"saver --gtest_filter=CharacterFile.SavesOverAndOverWhenAsked";
+        PROCESS_INFORMATION process{};
+        ASSERT_TRUE(::CreateProcessW(self, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                                     &process));
+        savers.push_back(process);
+    }
+    ::SetEnvironmentVariableW(L"MURKHOLLOW_SAVER_SEED", nullptr);
+    int loads = 0;
+    int torn = 0;
+    for (bool running = true; running;) {
+        running = false;
+        for (const PROCESS_INFORMATION& saver : savers) {
+            running = running || ::WaitForSingleObject(saver.hProcess, 0) == WAIT_TIMEOUT;
+        }
+        const Values values = valuesOf(loaded(path));
+        ++loads;
+        const bool allSaved = std::all_of(values.begin(), values.end(), [&](std::int32_t v) {
+            return v == values[0] && std::find(std::begin(kSaved), std::end(kSaved), v) != std::end(kSaved);
+        });
+        const bool whole = allSaved || values == kBob;
+        torn += whole ? 0 : 1;
+    }
+    for (const PROCESS_INFORMATION& saver : savers) {
+        DWORD code = 1;
+        ::GetExitCodeProcess(saver.hProcess, &code);
+        EXPECT_EQ(code, 0u) << "a saver failed";
+        ::CloseHandle(saver.hThread);
+        ::CloseHandle(saver.hProcess);
+    }
+    EXPECT_EQ(torn, 0) << "of " << loads << " loads";
+    EXPECT_EQ(snapshot(folder).size(), 1u);
+}
+
+// One of the savers above; skipped when the test suite runs by itself.
+TEST(CharacterFile, SavesOverAndOverWhenAsked) {
+    const char* const folder = std::getenv("MURKHOLLOW_READ_ONLY_FOLDER");
+    const char* const seed = std::getenv("MURKHOLLOW_SAVER_SEED");
+    if (!folder || !seed) {
+        GTEST_SKIP() << "run by ReadOnlyFolderTakesConcurrentSavesWhole";
+    }
+    for (int i = 0; i < 40; ++i) {
+        const std::int32_t value = kSaved[(i + std::atoi(seed)) % 4];
+        saveCharacterTo(characterWith("Bob", {value, value, value, value, value, value, value, value, value}), folder);
+    }
 }
 
 } // namespace

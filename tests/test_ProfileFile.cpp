@@ -112,6 +112,12 @@ const UpdateCase kUpdates[] = {
     {"header without ] is no section", "[ATTR\nSTR=1\n", "[ATTR\nSTR=1\n[ATTR]\nSTR=12\nIQ=-3\n"},
     {"UTF-16 stays UTF-16", utf16Bytes(u"[ATTR]\r\nSTR=1\r\n", true),
      utf16Bytes(u"[ATTR]\r\nSTR=12\r\nIQ=-3\r\n", true)},
+    // Units without their surrogate pair, and an odd last byte, are bytes outside the values like any other.
+    {"UTF-16 lone surrogates and odd last byte kept",
+     utf16Bytes(u"\xD800;\xDC01\r\n[ATTR]\r\nSTR=1\r\n;\xDBFF") + "\x7F",
+     utf16Bytes(u"\xD800;\xDC01\r\n[ATTR]\r\nSTR=12\r\nIQ=-3\r\n;\xDBFF") + "\x7F"},
+    {"UTF-16 big-endian lone surrogate before a line end", utf16Bytes(u"[ATTR]\nSTR=1\n\xDFFF\n", true),
+     utf16Bytes(u"[ATTR]\nSTR=12\n\xDFFF\nIQ=-3\n", true)},
 };
 
 TEST(ProfileUpdate, ChangesOnlyTheEntries) {
@@ -176,6 +182,56 @@ TEST(ProfileFile, ReadsNoFileLargerThanTheLimit) {
     EXPECT_EQ(readProfileText(dir / "largest.ini"), text);
     writeBytes(dir / "larger.ini", text + ";");
     EXPECT_EQ(readProfileText(dir / "larger.ini"), std::nullopt);
+}
+
+// Blanks go where reading ignores them: before the line end of the line that holds the offset.
+TEST(ProfileUpdate, PaddingReadsAsTheText) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::size_t at;
+        std::size_t count;
+        std::optional<std::string> expected;
+    };
+    const Case cases[] = {
+        {"before CR LF", "[S]\r\nA=5\r\nB=1\r\n", 7, 2, "[S]\r\nA=5  \r\nB=1\r\n"},
+        {"offset on the CR", "[S]\r\nA=5\r\nB=1\r\n", 8, 1, "[S]\r\nA=5 \r\nB=1\r\n"},
+        {"offset between CR and LF", "[S]\r\nA=5\r\nB=1\r\n", 9, 1, "[S]\r\nA=5 \r\nB=1\r\n"},
+        {"last line without line end", "[S]\nA=5", 5, 3, "[S]\nA=5   "},
+        {"at the very end", "[S]\nA=5\n", 8, 1, "[S]\nA=5\n "},
+        {"UTF-16", utf16Bytes(u"[S]\r\nA=5\r\n"), 14, 4, utf16Bytes(u"[S]\r\nA=5  \r\n")},
+        {"UTF-16 big-endian, odd last byte stays last", utf16Bytes(u"[S]\nA=5", true) + "!", 13, 2,
+         utf16Bytes(u"[S]\nA=5 ", true) + "!"},
+        {"UTF-16 takes no odd count", utf16Bytes(u"[S]\r\nA=5\r\n"), 14, 3, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<std::string> padded = profileTextPadded(c.text, c.at, c.count);
+        EXPECT_EQ(padded, c.expected);
+        if (padded) {
+            EXPECT_EQ(profileString(*padded, "S", "A", kNone), "5");
+            EXPECT_EQ(profileString(*padded, "S", "B", kNone), profileString(c.text, "S", "B", kNone));
+        }
+    }
+}
+
+// Saving never makes a file that loading would refuse: past the size limit the save fails, the file as it was.
+TEST(ProfileFile, SavesNoFileLargerThanTheLimit) {
+    TempDirectory dir;
+    const std::string path = dir / "largest.ini";
+    std::string text = "[ATTR]\r\nSTR=5\r\n";
+    text.resize(kProfileFileMax, ';');
+    writeBytes(path, text);
+    const std::vector<ProfileEntry> same{{"STR", "6"}};
+    ASSERT_TRUE(writeProfileStrings(path, "ATTR", same));
+    EXPECT_EQ(readProfileText(path)->size(), kProfileFileMax);
+    const std::vector<ProfileEntry> longer{{"STR", "60"}};
+    EXPECT_FALSE(writeProfileStrings(path, "ATTR", longer));
+    const std::vector<ProfileEntry> added{{"IQ", "1"}};
+    EXPECT_FALSE(writeProfileStrings(path, "ATTR", added));
+    text[12] = '6';
+    EXPECT_EQ(readBytes(path), text);
+    EXPECT_EQ(snapshot(dir.path()).size(), 1u);
 }
 
 TEST(ProfileFile, RefusesWhatWouldNotReadBack) {

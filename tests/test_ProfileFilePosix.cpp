@@ -2,11 +2,13 @@
 #include "platform/ProgramPath.h"
 #include "tests/TempDirectory.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <vector>
 
@@ -54,6 +56,50 @@ TEST(ProfileFile, WritesThroughASymbolicLink) {
     const auto before = snapshot(dir.path());
     EXPECT_FALSE(writeProfileStrings(dir / "dangling.ini", "S", entries));
     EXPECT_EQ(snapshot(dir.path()), before);
+}
+
+std::string commandOutput(const std::string& command) {
+    std::string output;
+    if (FILE* const pipe = ::popen(command.c_str(), "r")) {
+        char buffer[4096];
+        for (std::size_t count; (count = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+            output.append(buffer, count);
+        }
+        if (::pclose(pipe) != 0) {
+            output = "(failed) " + output;
+        }
+    }
+    return output;
+}
+
+// The saved file has the old one's access control list (not its mask turned into group bits) and extended
+// attributes, whether it is replaced or rewritten in place.
+TEST(ProfileFile, SavingKeepsTheAccessControlListAndExtendedAttributes) {
+    for (const bool readOnlyFolder : {false, true}) {
+        SCOPED_TRACE(readOnlyFolder ? "rewritten in place" : "replaced");
+        TempDirectory dir;
+        const std::string path = dir / "file.ini";
+        writeBytes(path, "[S]\r\nA=1\r\n");
+        ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+        if (commandOutput("setfacl -m u:nobody:rw " + path + " 2>&1").starts_with("(failed)") ||
+            ::setxattr(path.c_str(), "user.note", "kept", 4, 0) != 0) {
+            GTEST_SKIP() << "no setfacl, or no access control lists or user attributes here";
+        }
+        const std::string acl = commandOutput("getfacl -c " + path);
+        ASSERT_NE(acl.find("group::r--"), std::string::npos) << acl;
+        ASSERT_NE(acl.find("user:nobody:rw-"), std::string::npos) << acl;
+        if (readOnlyFolder) {
+            ASSERT_EQ(::chmod(dir.path().c_str(), 0555), 0);
+        }
+        const std::vector<ProfileEntry> entries{{"A", "2"}};
+        ASSERT_TRUE(writeProfileStrings(path, "S", entries));
+        EXPECT_EQ(profileString(readBytes(path), "S", "A", ""), "2");
+        EXPECT_EQ(commandOutput("getfacl -c " + path), acl);
+        char value[16] = {};
+        EXPECT_EQ(::getxattr(path.c_str(), "user.note", value, sizeof value), 4);
+        EXPECT_STREQ(value, "kept");
+        EXPECT_EQ(snapshot(dir.path()).size(), 1u);
+    }
 }
 
 TEST(ProgramPath, DirectoryOfTheProgram) {

@@ -1,0 +1,141 @@
+#include "tests/SystemCallFaults.h"
+
+#include <cerrno>
+#include <cstdarg>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/stat.h>
+
+// Defined in the test program, these come before the C library's own: every call of the program under test
+// passes through them, and goes on to the real call unless a fault is set for it.
+
+namespace {
+
+std::mutex& guard() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+SystemCallFaults& faults() {
+    static SystemCallFaults current;
+    return current;
+}
+
+bool recording = false;
+
+template <typename Function> Function real(const char* name) {
+    return reinterpret_cast<Function>(::dlsym(RTLD_NEXT, name));
+}
+
+bool startsWith(const char* text, const std::string& prefix) {
+    return !prefix.empty() && text && std::string_view(text).starts_with(prefix);
+}
+
+// The error to fail an open with, or 0 to let it through; notes the path either way.
+int openFault(const char* path, int flags) {
+    const std::lock_guard lock(guard());
+    SystemCallFaults& f = faults();
+    if (recording && path) {
+        f.opened.emplace_back(path);
+    }
+    const bool creates = (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE;
+    return creates && startsWith(path, f.refuseCreatingIn) ? f.createError : 0;
+}
+
+int fail(int error) {
+    errno = error;
+    return -1;
+}
+
+} // namespace
+
+SystemCallFaults::Scope::Scope(SystemCallFaults set) {
+    const std::lock_guard lock(guard());
+    faults() = std::move(set);
+    recording = true;
+}
+
+SystemCallFaults::Scope::~Scope() {
+    const std::lock_guard lock(guard());
+    faults() = SystemCallFaults{};
+    recording = false;
+}
+
+std::vector<std::string> SystemCallFaults::Scope::opened() const {
+    const std::lock_guard lock(guard());
+    return faults().opened;
+}
+
+extern "C" {
+
+int open(const char* path, int flags, ...) {
+    mode_t mode = 0;
+    if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) {
+        va_list arguments;
+        va_start(arguments, flags);
+        mode = static_cast<mode_t>(va_arg(arguments, int));
+        va_end(arguments);
+    }
+    if (const int error = openFault(path, flags)) {
+        return fail(error);
+    }
+    static const auto next = real<int (*)(const char*, int, ...)>("open");
+    return next(path, flags, mode);
+}
+
+int open64(const char* path, int flags, ...) {
+    mode_t mode = 0;
+    if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) {
+        va_list arguments;
+        va_start(arguments, flags);
+        mode = static_cast<mode_t>(va_arg(arguments, int));
+        va_end(arguments);
+    }
+    if (const int error = openFault(path, flags)) {
+        return fail(error);
+    }
+    static const auto next = real<int (*)(const char*, int, ...)>("open64");
+    return next(path, flags, mode);
+}
+
+int rename(const char* from, const char* to) noexcept {
+    int error = 0;
+    {
+        const std::lock_guard lock(guard());
+        error = faults().renameError;
+    }
+    if (error) {
+        return fail(error);
+    }
+    static const auto next = real<int (*)(const char*, const char*)>("rename");
+    return next(from, to);
+}
+
+int linkat(int fromDirectory, const char* from, int toDirectory, const char* to, int flags) noexcept {
+    bool refuse = false;
+    {
+        const std::lock_guard lock(guard());
+        refuse = faults().noProc && startsWith(from, "/proc/");
+    }
+    if (refuse) {
+        return fail(ENOENT);
+    }
+    static const auto next = real<int (*)(int, const char*, int, const char*, int)>("linkat");
+    return next(fromDirectory, from, toDirectory, to, flags);
+}
+
+int fchmod(int fd, mode_t mode) noexcept {
+    int error = 0;
+    {
+        const std::lock_guard lock(guard());
+        error = faults().chmodError;
+    }
+    if (error) {
+        return fail(error);
+    }
+    static const auto next = real<int (*)(int, mode_t)>("fchmod");
+    return next(fd, mode);
+}
+
+} // extern "C"
