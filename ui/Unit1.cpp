@@ -6,6 +6,7 @@
 #include "platform/IntegerText.h"
 #include "platform/ProgramPath.h"
 #include "rules/Character.h"
+#include "ui/Announcer.h"
 #include "ui/BattlePage.h"
 #include "ui/EntryText.h"
 #include "ui/ErrorBox.h"
@@ -13,7 +14,8 @@
 #include "ui/OpenDialog.h"
 #include "ui/StringGrid.h"
 
-#include <QAccessible>
+#include <QScopeGuard>
+#include <QStringList>
 
 #include <exception>
 #include <utility>
@@ -37,19 +39,21 @@ template <typename Handler> void runHandler(Handler&& handler) {
     }
 }
 
-// Shows a roll's result in its label, and in the label's accessible name ("Dice A result: 13") with the change
-// announced, so that a screen reader hears each roll and not only the label's role.
+// Shows a roll's result in its label, and in the label's accessible name ("Dice A result: 13"), so that a screen
+// reader that reads the page reads each result by what it is.
 void showResult(QLabel* label, const QString& name, std::int32_t value) {
     const QString text = toText(value);
-    const QString spoken = name + QStringLiteral(": ") + text;
     label->setText(text);
-    if (label->accessibleName() != spoken) {
-        label->setAccessibleName(spoken);
-        return;
+    label->setAccessibleName(name + QStringLiteral(": ") + text);
+}
+
+// The orc as the memo lists it, one line after the other: "Orc: Con : 14, Adds : 18, Scimitar 4d6+1".
+QString orcText(const QPlainTextEdit& memo) {
+    QStringList lines;
+    for (const QString& line : memo.toPlainText().split(QLatin1Char('\n'))) {
+        lines << line.simplified();
     }
-    // The same result as last time is a new roll all the same.
-    QAccessibleEvent changed(label, QAccessible::NameChanged);
-    QAccessible::updateAccessibility(&changed);
+    return QStringLiteral("Orc: ") + lines.join(QStringLiteral(", "));
 }
 
 } // namespace
@@ -82,6 +86,7 @@ TForm1::TForm1(QWidget* parent)
     : QWidget(parent), OpenDialog1(new OpenDialog(this, QString::fromStdString(programDirectory().value_or("")))),
       ui(std::make_unique<Ui::TForm1>()) {
     ui->setupUi(this);
+    m_announcer = new Announcer(this);
     // The layout gives the window's size; its place on the screen is asked for here (a window manager may still
     // put it elsewhere).
     move(81, 107);
@@ -136,15 +141,20 @@ void TForm1::BtnRollClick() {
     }
     QLabel* const results[] = {ui->LblA, ui->LblB, ui->LblC, ui->LblD};
     const char rowNames[] = "ABCD";
+    QStringList spoken;
     for (int row = 0; row < 4; ++row) {
         // Two-character fields keep every result far inside 32 bits: at most 99 dice plus 99.
-        showResult(results[row], QStringLiteral("Dice %1 result").arg(QLatin1Char(rowNames[row])),
-                   add[row] + RollDice(count[row]));
+        const std::int32_t result = add[row] + RollDice(count[row]);
+        showResult(results[row], QStringLiteral("Dice %1 result").arg(QLatin1Char(rowNames[row])), result);
+        spoken << QStringLiteral("Dice %1: %2").arg(QLatin1Char(rowNames[row])).arg(toText(result));
     }
+    m_announcer->announce(spoken.join(QStringLiteral(", ")));
 }
 
 void TForm1::BtnSRClick() {
-    showResult(ui->Label7, QStringLiteral("Saving roll result"), RollSR());
+    const std::int32_t result = RollSR();
+    showResult(ui->Label7, QStringLiteral("Saving roll result"), result);
+    m_announcer->announce(QStringLiteral("Saving roll: ") + toText(result));
 }
 
 void TForm1::BtnCreateCharClick() {
@@ -170,6 +180,8 @@ void TForm1::BtnLoadClick() {
 
 void TForm1::Button1Click() {
     QPlainTextEdit* const memo = ui->Memo1;
+    // Whichever way the roll ends, the orc is announced as listed.
+    const auto announce = qScopeGuard([&] { m_announcer->announce(orcText(*memo)); });
     memo->clear();
     memo->appendPlainText(QStringLiteral("Con  : ") + toText(RollDie() + 10));
     memo->appendPlainText(QStringLiteral("Adds : ") + toText(RollDie() + 15));
@@ -187,11 +199,15 @@ void TForm1::Button1Click() {
 }
 
 void TForm1::BtnCombatClick() {
-    ui->EdtCombatTotal->setText(toText(rollParty(*ui->SGrCombat)));
+    const std::int32_t total = rollParty(*ui->SGrCombat);
+    ui->EdtCombatTotal->setText(toText(total));
+    m_announcer->announce(partyResultText(QStringLiteral("First party"), *ui->SGrCombat, total));
 }
 
 void TForm1::BtnCombat2Click() {
-    ui->EdtCombatTotal2->setText(toText(rollParty(*ui->SGrCombat2)));
+    const std::int32_t total = rollParty(*ui->SGrCombat2);
+    ui->EdtCombatTotal2->setText(toText(total));
+    m_announcer->announce(partyResultText(QStringLiteral("Second party"), *ui->SGrCombat2, total));
 }
 
 void TForm1::Edit1Change() {

@@ -9,6 +9,7 @@ namespace Ui {
 class TForm1;
 }
 
+class Announcer;
 class OpenDialog;
 class TCharacter;
 
@@ -40,6 +41,7 @@ private:
     void connectHandlers();
 
     OpenDialog* OpenDialog1;
+    Announcer* m_announcer = nullptr;
     std::unique_ptr<Ui::TForm1> ui;
 };
 
