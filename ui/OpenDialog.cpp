@@ -4,7 +4,14 @@
 
 #include <QAbstractItemView>
 #include <QCompleter>
+#include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QEvent>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
 #include <QStringList>
 
 #include <algorithm>
@@ -29,14 +36,65 @@ QStringList toNameFilters(const QString& filter) {
     return nameFilters;
 }
 
-// Enter in the file name field closes the dialog while the name completion's popup is still up. Hidden only
-// after the dialog, the popup holds the keyboard when the window manager gives the main window back its
-// activation, which the application then never takes: no focus, and Tab does nothing. So every way of closing
-// (Enter, double click, Open, Cancel) takes the popups down first.
+// Qt's file dialog keeps its state (the last folder, the history, the view, the sidebar) in the user's settings
+// of every Qt program, a file in ~/.config or a key in the Windows registry, and reads it back from there. This
+// program has no settings and leaves nothing behind: the dialog's state lives in the dialog, which is kept for
+// the session. Qt has no switch for that, so its settings go where nothing can be kept: into files (never the
+// registry) in a folder beneath the program's own file, which no system can create.
+void keepDialogStateInMemory() {
+    static const bool done = [] {
+        const QString nowhere = QCoreApplication::applicationFilePath() + QStringLiteral("/settings");
+        QSettings::setDefaultFormat(QSettings::IniFormat);
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, nowhere);
+        QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, nowhere);
+        return true;
+    }();
+    static_cast<void>(done);
+}
+
+// The dialog confirms a file and nothing else. Qt's own dialog also confirms the folder it shows when the name
+// field is empty, and in the view of the computer's drives (the sidebar's "Computer") a path that is empty:
+// loading that gives a character of nine zeros. Here a folder, picked in the sidebar or the list or typed, is
+// opened, and with no name in the field Open is disabled and Enter does nothing. A name of a file that does not
+// exist is still confirmed.
 class FileDialog final : public QFileDialog {
 public:
-    using QFileDialog::QFileDialog;
+    FileDialog(QWidget* parent, const QString& caption, const QString& directory)
+        : QFileDialog(parent, caption, directory) {}
 
+    // Call once the dialog has its accept mode, which makes its Open button.
+    void watchOpenButton() {
+        auto* buttons = findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+        m_name = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        m_open = buttons ? buttons->button(QDialogButtonBox::Open) : nullptr;
+        if (m_open && m_name) {
+            m_open->installEventFilter(this);
+            keepOpenDisabledWithoutName();
+        }
+    }
+
+    void accept() override {
+        if (m_name && m_name->text().isEmpty()) {
+            return;
+        }
+        const QString file = selectedFiles().value(0);
+        if (file.isEmpty()) {
+            return;
+        }
+        if (const QFileInfo info(file); info.isDir()) {
+            setDirectory(info.absoluteFilePath());
+            if (m_name) {
+                m_name->clear();
+            }
+            return;
+        }
+        QFileDialog::accept();
+    }
+
+    // Enter in the file name field closes the dialog while the name completion's popup is still up. Hidden only
+    // after the dialog, the popup holds the keyboard when the window manager gives the main window back its
+    // activation, which the application then never takes: no focus, and Tab does nothing. So every way of
+    // closing (Enter, double click, Open, Cancel) takes the popups down first.
     void done(int result) override {
         const auto completers = findChildren<QCompleter*>();
         for (QCompleter* completer : completers) {
@@ -46,6 +104,25 @@ public:
         }
         QFileDialog::done(result);
     }
+
+protected:
+    // The dialog enables Open by rules of its own whenever anything changes; without a name it stays disabled.
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_open && event->type() == QEvent::EnabledChange) {
+            keepOpenDisabledWithoutName();
+        }
+        return QFileDialog::eventFilter(watched, event);
+    }
+
+private:
+    void keepOpenDisabledWithoutName() {
+        if (m_open->isEnabled() && m_name->text().isEmpty()) {
+            m_open->setEnabled(false);
+        }
+    }
+
+    QPointer<QLineEdit> m_name;
+    QPointer<QPushButton> m_open;
 };
 
 } // namespace
@@ -55,8 +132,10 @@ OpenDialog::OpenDialog(QWidget* owner, QString startDirectory)
     setObjectName(QStringLiteral("OpenDialog1"));
 }
 
+// The dialog is a child of the window, so that it is modal to it, and the window deletes its children: whichever
+// of the two goes first, the dialog is deleted once, with its icons still there.
 OpenDialog::~OpenDialog() {
-    delete m_dialog;
+    delete m_dialog.data();
 }
 
 void OpenDialog::setFilter(const QString& filter) {
@@ -73,18 +152,25 @@ QString OpenDialog::FileName() const {
     return m_dialog ? m_dialog->selectedFiles().value(0) : QString();
 }
 
+// The dialog's whole set-up.
 QFileDialog* OpenDialog::dialog() {
-    if (!m_dialog) {
-        // Made with the dialog, not with the window: loading its icons would slow every start.
-        m_icons = std::make_unique<NameOnlyIconProvider>();
-        m_dialog = new FileDialog(m_owner, QStringLiteral("Open"), m_startDirectory);
-        m_dialog->setIconProvider(m_icons.get());
-        m_dialog->setObjectName(QStringLiteral("OpenDialog1Window"));
-        m_dialog->setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::HideNameFilterDetails);
-        m_dialog->setAcceptMode(QFileDialog::AcceptOpen);
-        m_dialog->setFileMode(QFileDialog::AnyFile);
-        m_dialog->setNameFilters(toNameFilters(m_filter));
+    if (m_dialog) {
+        return m_dialog;
     }
+    keepDialogStateInMemory();
+    // Made with the dialog, not with the window: loading its icons would slow every start.
+    if (!m_icons) {
+        m_icons = std::make_unique<NameOnlyIconProvider>();
+    }
+    auto* const fileDialog = new FileDialog(m_owner, QStringLiteral("Open"), m_startDirectory);
+    m_dialog = fileDialog;
+    fileDialog->setIconProvider(m_icons.get());
+    fileDialog->setObjectName(QStringLiteral("OpenDialog1Window"));
+    fileDialog->setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::HideNameFilterDetails);
+    fileDialog->setAcceptMode(QFileDialog::AcceptOpen);
+    fileDialog->setFileMode(QFileDialog::AnyFile);
+    fileDialog->setNameFilters(toNameFilters(m_filter));
+    fileDialog->watchOpenButton();
     return m_dialog;
 }
 
@@ -100,7 +186,7 @@ bool OpenDialog::Execute() {
     });
     const QString folder = fileDialog->directory().absolutePath();
     const QString offered = fileDialog->selectedFiles().value(0);
-    if (fileDialog->exec() == QDialog::Accepted && !fileDialog->selectedFiles().isEmpty()) {
+    if (fileDialog->exec() == QDialog::Accepted && !FileName().isEmpty()) {
         return true;
     }
     if (filter != filters.end()) {
