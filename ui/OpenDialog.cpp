@@ -36,17 +36,19 @@ QStringList toNameFilters(const QString& filter) {
     return nameFilters;
 }
 
-// Qt's file dialog keeps its state (the last folder, the history, the view, the sidebar) in the user's settings
-// of every Qt program, a file in ~/.config or a key in the Windows registry, and reads it back from there. This
-// program has no settings and leaves nothing behind: the dialog's state lives in the dialog, which is kept for
-// the session. Qt has no switch for that, so its settings go where nothing can be kept: into files (never the
-// registry) in a folder beneath the program's own file, which no system can create.
+// Qt's file dialog keeps its state (the last folder, the history, the view, the sidebar) in the settings that all
+// Qt programs of the user share, and reads it back from there. This program has no settings and leaves nothing
+// behind: the dialog's state lives in the dialog, which is kept for the session. Qt has no switch for that, so
+// where those settings are files (Linux: ~/.config/QtProject.conf) they are put where no file can be: in a
+// folder beneath the program's own file, which no system can create. (Windows keeps them in the registry,
+// which Qt lets no program move.)
 void keepDialogStateInMemory() {
     static const bool done = [] {
         const QString nowhere = QCoreApplication::applicationFilePath() + QStringLiteral("/settings");
-        QSettings::setDefaultFormat(QSettings::IniFormat);
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, nowhere);
-        QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, nowhere);
+        for (const QSettings::Scope scope : {QSettings::UserScope, QSettings::SystemScope}) {
+            QSettings::setPath(QSettings::NativeFormat, scope, nowhere);
+            QSettings::setPath(QSettings::IniFormat, scope, nowhere);
+        }
         return true;
     }();
     static_cast<void>(done);
