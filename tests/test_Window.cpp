@@ -19,10 +19,15 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <algorithm>
+#include <cstdlib>
 
 class TestWindow : public QObject {
     Q_OBJECT
@@ -48,6 +53,9 @@ private slots:
     void refusedCharacterChangesNothing();
     void tabIntoACountSelectsIt_data();
     void tabIntoACountSelectsIt();
+    void pageTabsShowTheFocusAtStart();
+    void onlyTheFocusedGridShowsItsCurrentCell();
+    void readOnlyFieldShowsTheFocus();
     void rollWithBlankFieldsShowsZeros();
     void rollUsesScriptedDiceRowByRow();
     void badAddShowsErrorAndKeepsResults();
@@ -499,6 +507,79 @@ void TestWindow::tabIntoACountSelectsIt() {
     ScriptedDice faces{};
     clickOn(&window, "BtnRoll");
     QCOMPARE(faces.drawn(), std::size_t{5});
+}
+
+// The window opens with the focus on the page tabs: the current tab shows it, as it does not once Tab has
+// moved the focus on.
+void TestWindow::pageTabsShowTheFocusAtStart() {
+    TForm1 window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    CONTROL(QTabWidget, pages, &window, "PageControl1");
+    QTabBar* const tabs = pages->tabBar();
+    QTRY_VERIFY(tabs->hasFocus());
+    const QRect battle = tabs->tabRect(pages->currentIndex());
+    QCoreApplication::processEvents();
+    const QImage focused = tabs->grab(battle).toImage();
+    QTest::keyClick(tabs, Qt::Key_Tab);
+    QTRY_VERIFY(!tabs->hasFocus());
+    QVERIFY(focused != tabs->grab(battle).toImage());
+}
+
+// Both grids keep a current cell; only the one with the focus shows it in the selection colour.
+void TestWindow::onlyTheFocusedGridShowsItsCurrentCell() {
+    TForm1 window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    CONTROL(QTableView, first, &window, "SGrCombat");
+    CONTROL(QTableView, second, &window, "SGrCombat2");
+    // Colours that differ by a few units are the style's shading; the selection colour and one halfway to the
+    // background differ by far more.
+    const auto far = [](const QColor& a, const QColor& b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) > 60;
+    };
+    const auto currentCellColour = [](QTableView* grid) {
+        const QRect cell = grid->visualRect(grid->currentIndex());
+        return grid->viewport()->grab(cell).toImage().pixelColor(cell.width() / 2, cell.height() / 2);
+    };
+    first->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(first->hasFocus());
+    QCOMPARE(first->currentIndex(), first->model()->index(1, 1));
+    QCOMPARE(second->currentIndex(), second->model()->index(1, 1));
+    const QColor focusedColour = currentCellColour(first);
+    QVERIFY(far(currentCellColour(second), focusedColour));
+    second->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(second->hasFocus());
+    QVERIFY(!far(currentCellColour(second), focusedColour));
+    QVERIFY(far(currentCellColour(first), focusedColour));
+}
+
+// An empty read-only total with the focus shows a caret, as a field the player can type into does.
+void TestWindow::readOnlyFieldShowsTheFocus() {
+    TForm1 window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    CONTROL(QLineEdit, total, &window, "EdtCombatTotal");
+    QVERIFY(total->isReadOnly() && total->text().isEmpty());
+    // Inside the frame, which the style may draw differently with the focus.
+    const QRect inside = total->rect().adjusted(2, 2, -2, -2);
+    const QImage unfocused = total->grab(inside).toImage();
+    total->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(total->hasFocus());
+    QCoreApplication::processEvents();
+    // A caret is a column of changed pixels as high as a line of text (the style's focus frame may change a few
+    // pixels at its corners too).
+    const QImage focused = total->grab(inside).toImage();
+    QCOMPARE(focused.size(), unfocused.size());
+    int tallest = 0;
+    for (int x = 0; x < focused.width(); ++x) {
+        int changed = 0;
+        for (int y = 0; y < focused.height(); ++y) {
+            changed += focused.pixel(x, y) != unfocused.pixel(x, y);
+        }
+        tallest = std::max(tallest, changed);
+    }
+    QVERIFY2(tallest >= total->fontMetrics().height() / 2, qPrintable(QString::number(tallest)));
 }
 
 void TestWindow::rollWithBlankFieldsShowsZeros() {

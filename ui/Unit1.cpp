@@ -10,12 +10,14 @@
 #include "ui/BattlePage.h"
 #include "ui/EntryText.h"
 #include "ui/ErrorBox.h"
+#include "ui/FocusMark.h"
 #include "ui/MaskEdit.h"
 #include "ui/OpenDialog.h"
 #include "ui/StringGrid.h"
 
 #include <QScopeGuard>
 #include <QStringList>
+#include <QTimer>
 
 #include <exception>
 #include <utility>
@@ -94,9 +96,28 @@ TForm1::TForm1(QWidget* parent)
     for (QPushButton* button : findChildren<QPushButton*>()) {
         button->setAutoDefault(true);
     }
+    for (QLineEdit* field : findChildren<QLineEdit*>()) {
+        if (field->isReadOnly()) {
+            new FocusMark(field);
+        }
+    }
+
     Form1 = this;
     connectHandlers();
     runHandler([this] { FormCreate(); });
+}
+
+// The window opens with the focus on the page tabs and is played by keyboard from there, so it shows where the
+// focus is from the start, as it does once Tab has been pressed. Qt draws the focus only after a focus change by
+// keyboard, and an activation of the window counts as none: it is marked as one once the activation is done.
+bool TForm1::event(QEvent* event) {
+    if (event->type() == QEvent::WindowActivate) {
+        QTimer::singleShot(0, this, [this] {
+            setAttribute(Qt::WA_KeyboardFocusChange);
+            update();
+        });
+    }
+    return QWidget::event(event);
 }
 
 TForm1::~TForm1() {

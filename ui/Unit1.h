@@ -22,6 +22,9 @@ public:
     explicit TForm1(QWidget* parent = nullptr);
     ~TForm1() override;
 
+protected:
+    bool event(QEvent* event) override;
+
 private:
     friend void ShowCharacter(const TCharacter& character);
 
