@@ -15,6 +15,8 @@
 #include "ui/OpenDialog.h"
 #include "ui/StringGrid.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QScopeGuard>
 #include <QStringList>
 #include <QTimer>
@@ -47,6 +49,15 @@ void showResult(QLabel* label, const QString& name, std::int32_t value) {
     const QString text = toText(value);
     label->setText(text);
     label->setAccessibleName(name + QStringLiteral(": ") + text);
+}
+
+// Screen readers know the main window as a window (a frame), not as a plain part of one: Qt gives a widget of
+// its own class the role of a client area, wherever it stands.
+QAccessibleInterface* windowAccessible(const QString& className, QObject* object) {
+    if (className == QLatin1String("TForm1") && object && object->isWidgetType()) {
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+    }
+    return nullptr;
 }
 
 // The orc as the memo lists it, one line after the other: "Orc: Con : 14, Adds : 18, Scimitar 4d6+1".
@@ -87,6 +98,11 @@ TForm1::TForm1(QWidget* parent)
     // Characters are saved next to the program, so that is where "Load" first looks.
     : QWidget(parent), OpenDialog1(new OpenDialog(this, QString::fromStdString(programDirectory().value_or("")))),
       ui(std::make_unique<Ui::TForm1>()) {
+    static const bool accessibleWindow = [] {
+        QAccessible::installFactory(windowAccessible);
+        return true;
+    }();
+    static_cast<void>(accessibleWindow);
     ui->setupUi(this);
     m_announcer = new Announcer(this);
     // The layout gives the window's size; its place on the screen is asked for here (a window manager may still

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Plays the real program by keyboard (xdotool) while Orca runs, and checks in Orca's debug log what Orca
-would have said: every roll's results, spoken without the focus moving to them. Exits 1 naming what Orca did
-not say.
+would have said: the window as a frame, every roll's results, spoken without the focus moving to them, and the
+Luck field by its meaning. Exits 1 naming what Orca did not say.
     orca_hears.py <Orca's log> <program> <folder for the program's output>"""
 import os
 import re
@@ -105,7 +105,8 @@ def main():
 
 
 def play(program):
-    if expect(r"Murkhollow\.", "Orca presents the window", 60) is None:
+    # The window is presented as a window, by its title.
+    if expect(r"Murkhollow frame\.", "Orca presents the window as a frame", 60) is None:
         return 1
 
     # Battle page: each party's Roll speaks the party's total and every combat total.
@@ -131,8 +132,12 @@ def play(program):
     keys("space")
     expect(r"notification Saving roll: \d+\.", "the saving roll is spoken")
 
+    # Character page: the values are read by their captions' meaning ("Lk :" is Luck).
+    keys("ctrl+Tab")
+    tab_to(r"Luck read only text\.", "Tab reaches the Luck field, called Luck")
+
     # Orc page.
-    keys("ctrl+Tab", "ctrl+Tab")
+    keys("ctrl+Tab")
     tab_to(r"Roll Orc push button\.", "Tab reaches Roll Orc")
     keys("space")
     expect(r"notification Orc: Con : 1[1-6], Adds : (1[6-9]|2[01]), "
