@@ -16,6 +16,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 
 namespace {
@@ -120,6 +121,7 @@ private slots:
     void loadByKeyboardLeavesTheWindowAlive_data();
     void loadByKeyboardLeavesTheWindowAlive();
     void loadConfirmsOnlyAFile();
+    void biggerWindowGivesRoomToGridsAndList();
 };
 
 void TestDesktop::windowOpensWhereItAsks() {
@@ -414,6 +416,67 @@ void TestDesktop::loadConfirmsOnlyAFile() {
     QCOMPARE(directoryAfterList, party + QStringLiteral("/inner"));
     QCOMPARE(fieldText(&window, "EdtStr"), QStringLiteral("10"));
     QCOMPARE(shownMeanwhile, (QStringList{strength, QStringLiteral("Ann")}));
+}
+
+// The controls of every page that lie, even in part, outside their page. A page takes its size when it is shown,
+// so each is shown in turn.
+QStringList controlsOutsideTheirPages(QTabWidget* pages) {
+    QStringList outside;
+    const int current = pages->currentIndex();
+    for (int i = 0; i < pages->count(); ++i) {
+        pages->setCurrentIndex(i);
+        QCoreApplication::processEvents();
+        QWidget* const page = pages->widget(i);
+        const auto controls = page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        for (const QWidget* control : controls) {
+            if (!control->isHidden() && !page->rect().contains(control->geometry())) {
+                outside << control->objectName();
+            }
+        }
+    }
+    pages->setCurrentIndex(current);
+    return outside;
+}
+
+// How many combatants the grid shows whole.
+int wholeColumns(QTableView* grid) {
+    int whole = 0;
+    for (int col = 1; col < grid->model()->columnCount(); ++col) {
+        const int left = grid->columnViewportPosition(col);
+        whole += left >= 0 && left + grid->columnWidth(col) <= grid->viewport()->width();
+    }
+    return whole;
+}
+
+// Maximised, the window gives its room to the Battle grids (more combatants show) and to the Orc list; at its
+// smallest, the designed size, every control of every page shows whole.
+void TestDesktop::biggerWindowGivesRoomToGridsAndList() {
+    TForm1 window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    CONTROL(QTabWidget, pages, &window, "PageControl1");
+    CONTROL(QTableView, first, &window, "SGrCombat");
+    CONTROL(QTableView, second, &window, "SGrCombat2");
+    CONTROL(QWidget, memo, &window, "Memo1");
+    const int combatants = wholeColumns(first);
+    const QSize memoSize = memo->size();
+    QCOMPARE(controlsOutsideTheirPages(pages), QStringList());
+
+    window.showMaximized();
+    QTRY_VERIFY(window.width() > 900 && window.height() > 600);
+    QTRY_VERIFY(wholeColumns(first) > combatants);
+    QCOMPARE(wholeColumns(second), wholeColumns(first));
+    QVERIFY(second->height() > 185 && memo->width() > memoSize.width() && memo->height() > memoSize.height());
+    QCOMPARE(controlsOutsideTheirPages(pages), QStringList());
+    screenshot(QStringLiteral("window-maximised.png"));
+
+    window.showNormal();
+    QTRY_VERIFY(window.width() < 900);
+    window.resize(300, 200);
+    QTRY_COMPARE(window.size(), QSize(696, 480));
+    QCOMPARE(wholeColumns(first), combatants);
+    QCOMPARE(controlsOutsideTheirPages(pages), QStringList());
+    screenshot(QStringLiteral("window-smallest.png"));
 }
 
 QTEST_MAIN(TestDesktop)

@@ -21,6 +21,7 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <algorithm>
 #include <exception>
 #include <utility>
 
@@ -118,6 +119,7 @@ TForm1::TForm1(QWidget* parent)
         }
     }
 
+    rememberDesignedLayout();
     Form1 = this;
     connectHandlers();
     runHandler([this] { FormCreate(); });
@@ -139,6 +141,37 @@ bool TForm1::event(QEvent* event) {
 TForm1::~TForm1() {
     if (Form1 == this) {
         Form1 = nullptr;
+    }
+}
+
+// The layout holds at the window's designed size, which is also its smallest: there every control shows. A
+// bigger window gives the room to the pages, and on them to the Battle grids (half the height each, the whole
+// width, with their buttons and totals moving along at the right) and to the Orc list.
+void TForm1::rememberDesignedLayout() {
+    m_designedSize = size();
+    const auto keep = [this](QWidget* widget, int growX, int growY, int moveX, int moveY) {
+        m_anchors.push_back({widget, widget->geometry(), growX, growY, moveX, moveY});
+    };
+    // In halves of the room gained: 2 is all of it, 1 half of it.
+    keep(ui->PageControl1, 2, 2, 0, 0);
+    keep(ui->Memo1, 2, 2, 0, 0);
+    keep(ui->SGrCombat, 2, 1, 0, 0);
+    keep(ui->BtnCombat, 0, 0, 2, 0);
+    keep(ui->EdtCombatTotal, 0, 0, 2, 0);
+    keep(ui->SGrCombat2, 2, 1, 0, 1);
+    keep(ui->BtnCombat2, 0, 0, 2, 1);
+    keep(ui->EdtCombatTotal2, 0, 0, 2, 1);
+    setMinimumSize(m_designedSize);
+}
+
+void TForm1::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    const int roomX = std::max(0, width() - m_designedSize.width());
+    const int roomY = std::max(0, height() - m_designedSize.height());
+    for (const Anchor& anchor : m_anchors) {
+        const QRect& at = anchor.designed;
+        anchor.widget->setGeometry(at.x() + anchor.moveX * roomX / 2, at.y() + anchor.moveY * roomY / 2,
+                                   at.width() + anchor.growX * roomX / 2, at.height() + anchor.growY * roomY / 2);
     }
 }
 

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QRect>
+#include <QSize>
 #include <QWidget>
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace Ui {
 class TForm1;
@@ -24,6 +27,7 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     friend void ShowCharacter(const TCharacter& character);
@@ -42,6 +46,17 @@ private:
     void Edit1Change();
 
     void connectHandlers();
+    void rememberDesignedLayout();
+
+    // A control's place in the designed layout, and how it follows a bigger window: grow and move are in halves
+    // of the width or height the window has gained.
+    struct Anchor {
+        QWidget* widget;
+        QRect designed;
+        int growX, growY, moveX, moveY;
+    };
+    std::vector<Anchor> m_anchors;
+    QSize m_designedSize;
 
     OpenDialog* OpenDialog1;
     Announcer* m_announcer = nullptr;
