@@ -11,6 +11,7 @@
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -419,10 +420,22 @@ void StringGrid::scrollTo(const QModelIndex& index, ScrollHint hint) {
     }
 }
 
-// The selected cells change their colour with the focus (see CellDelegate).
+// The selected cells change their colour with the focus (see CellDelegate). A screen reader told only that the
+// grid has the focus says what the grid is, not where in it the player is: it is told of the current cell too,
+// as it is when the current cell moves.
 void StringGrid::focusInEvent(QFocusEvent* event) {
     QTableView::focusInEvent(event);
     viewport()->update();
+    // Only when the player comes in by Tab: the grid takes the focus back from a cell's editor too, and that
+    // cell was just spoken. After the grid's own focus event, which Qt sends once this handler is done.
+    if (event->reason() != Qt::TabFocusReason && event->reason() != Qt::BacktabFocusReason) {
+        return;
+    }
+    QTimer::singleShot(0, this, [this] {
+        if (const QModelIndex current = currentIndex(); current.isValid() && hasFocus()) {
+            currentChanged(current, current);
+        }
+    });
 }
 
 void StringGrid::focusOutEvent(QFocusEvent* event) {

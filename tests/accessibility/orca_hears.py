@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """Plays the real program by keyboard (xdotool) while Orca runs, and checks in Orca's debug log what Orca
-would have said: the window as a frame, every roll's results, spoken without the focus moving to them, and the
+would have said: the window as a frame, the current cell of a grid entered by Tab, every roll's results, spoken without the focus moving to them, and the
 Luck field by its meaning. Exits 1 naming what Orca did not say.
     orca_hears.py <Orca's log> <program> <folder for the program's output>"""
 import os
@@ -109,7 +109,11 @@ def play(program):
     if expect(r"Murkhollow frame\.", "Orca presents the window as a frame", 60) is None:
         return 1
 
-    # Battle page: each party's Roll speaks the party's total and every combat total.
+    # Battle page: Tab into the first grid names the current cell, not only the grid.
+    tab_to(r"First party\.", "Tab reaches the first grid")
+    expect(r"Personal adds, Combatant 1, blank\.", "entering the grid names its current cell", 10)
+
+    # Each party's Roll speaks the party's total and every combat total.
     tab_to(r"Roll first party push button\.", "Tab reaches the first party's Roll")
     keys("space")
     expect(r"notification First party total: 0\. Combat totals: 0(, 0){6}\.", "the first party's roll is spoken")
