@@ -13,7 +13,7 @@ if [ "${1:-}" != "--inside" ]; then
     need xdotool xdotool
     need /usr/libexec/at-spi-bus-launcher at-spi2-core
     if ! /usr/bin/python3 -c "import pyatspi" 2>/dev/null; then
-        need python3-pyatspi-module python3-pyatspi
+        need "the Python module pyatspi" python3-pyatspi
     fi
     exec xvfb-run -a -s "-screen 0 1024x768x24" dbus-run-session -- "$0" --inside "$@"
 fi
