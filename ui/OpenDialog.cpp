@@ -1,5 +1,6 @@
 #include "ui/OpenDialog.h"
 
+#include "platform/ScratchUserSettings.h"
 #include "ui/NameOnlyIconProvider.h"
 
 #include <QAbstractItemView>
@@ -40,8 +41,9 @@ QStringList toNameFilters(const QString& filter) {
 // Qt programs of the user share, and reads it back from there. This program has no settings and leaves nothing
 // behind: the dialog's state lives in the dialog, which is kept for the session. Qt has no switch for that, so
 // where those settings are files (Linux: ~/.config/QtProject.conf) they are put where no file can be: in a
-// folder beneath the program's own file, which no system can create. (Windows keeps them in the registry,
-// which Qt lets no program move.)
+// folder beneath the program's own file, which no system can create. Windows keeps them in the registry, which
+// Qt lets no program move: there the dialog is made and deleted while the user's keys are a scratch area of
+// their own (platform/ScratchUserSettings.h).
 void keepDialogStateInMemory() {
     static const bool done = [] {
         const QString nowhere = QCoreApplication::applicationFilePath() + QStringLiteral("/settings");
@@ -137,6 +139,8 @@ OpenDialog::OpenDialog(QWidget* owner, QString startDirectory)
 // The dialog is a child of the window, so that it is modal to it, and the window deletes its children: whichever
 // of the two goes first, the dialog is deleted once, with its icons still there.
 OpenDialog::~OpenDialog() {
+    // Qt's dialog writes its state into the user's settings when it is deleted.
+    const ScratchUserSettings scratch;
     delete m_dialog.data();
 }
 
@@ -164,6 +168,9 @@ QFileDialog* OpenDialog::dialog() {
     if (!m_icons) {
         m_icons = std::make_unique<NameOnlyIconProvider>();
     }
+    // Qt's dialog reads its state from the user's settings when it is made and set up, and on Windows creates
+    // their key for that.
+    const ScratchUserSettings scratch;
     auto* const fileDialog = new FileDialog(m_owner, QStringLiteral("Open"), m_startDirectory);
     m_dialog = fileDialog;
     fileDialog->setIconProvider(m_icons.get());

@@ -3,7 +3,8 @@
 # uses it as a player does, by keyboard, in the window's tab order (the <tabstops> of ui/Unit1.ui): the window opens titled Murkhollow on the Battle page; a roll on the
 # Dice page shows results; a bad entry shows the error box with its title and text and changes no result; a
 # character saved, edited by hand and loaded comes back, and saved again gives the file expected; closing the
-# window ends the program with status 0. Screenshots of each step go to the output folder.
+# window ends the program with status 0, and the registry holds no key of it. Screenshots of each step go to the
+# output folder.
 #   wine_window.sh <unpacked folder holding Murkhollow.exe> <output folder>
 # Wine's own prefix is made in the output folder, with no search path for DLLs: the zip must hold all it needs.
 set -euo pipefail
@@ -171,5 +172,11 @@ kill -0 "$program" 2>/dev/null && fail "the program did not end within 10 s of i
 status=0
 wait "$program" || status=$?
 [ "$status" -eq 0 ] || fail "the program ended with status $status"
+# The program has no settings: the session, which used the Load dialog, leaves no key in the registry (Wine
+# writes it to user.reg once its server ends).
+/usr/lib/wine/wineserver --wait
+if grep -n -i -e 'QtProject' -e 'Murkhollow scratch' "$WINEPREFIX/user.reg" >"$out/registry-keys.txt"; then
+    fail "the session left keys in the registry:"$'\n'"$(cat "$out/registry-keys.txt")"
+fi
 rm -f "$folder"/*.mkh
 echo "wine window check passed; screenshots in $out"
