@@ -30,6 +30,8 @@ fail() {
 
 openbox >/dev/null 2>&1 &
 wm=$!
+# A new prefix every time, so that what the registry holds afterwards is this session's.
+rm -rf "$WINEPREFIX"
 "$wine" wineboot --init >/dev/null 2>&1
 /usr/lib/wine/wineserver --wait
 
@@ -152,7 +154,10 @@ keys shift+Tab shift+Tab
 keys shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab
 [ "$(copied)" = "17" ] || fail "the loaded Strength is not 17"
 keys Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab space
-sleep 0.5
+for _ in $(seq 100); do
+    [ -f Sir.mkh ] && break
+    sleep 0.1
+done
 [ -f Sir.mkh ] || fail "Save after Load wrote no Sir.mkh"
 expected_file=$(sed -e 's/^STR=.*/STR=17\r/' -e 's/^GLD=.*/GLD=31\r/' "Wine Test.mkh")
 [ "$(cat Sir.mkh)" = "$expected_file" ] || fail "Sir.mkh does not hold the loaded values"
