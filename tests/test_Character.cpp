@@ -86,7 +86,14 @@ void confirmPath(QFileDialog* dialog, const QString& path) {
         name->setFocus();
         name->selectAll();
         QTest::keyClick(name, Qt::Key_Backspace);
-        QTest::keyClicks(name, file.fileName());
+        for (const QChar c : file.fileName()) {
+            // keyClicks knows ASCII keys only; other characters arrive as what a keyboard layout would send.
+            if (c.unicode() < 0x80) {
+                QTest::keyClicks(name, QString(c));
+            } else {
+                QTest::sendKeyEvent(QTest::Click, name, Qt::Key_unknown, QString(c), Qt::NoModifier);
+            }
+        }
         const bool ready =
             QTest::qWaitFor([&] { return open->isEnabled() && dialog->selectedFiles() == QStringList{chosen}; }, 1000);
         if (!ready) {
@@ -176,6 +183,7 @@ private slots:
     void namesThatDifferBeyondAsciiAreTwoFiles();
     void saveFailureShowsTheError();
     void loadThroughTheDialog();
+    void loadAndSaveANameBeyondAscii();
     void dialogRemembersNameAndFilterAndCancelChangesNothing();
     void cancelLeavesTheLastConfirmedChoice();
     void allFilesListsNamesWithoutADot();
@@ -365,6 +373,32 @@ void TestCharacterPage::loadThroughTheDialog() {
     clickOn(m_window.get(), "BtnLoad");
     QCOMPARE(shownValues(m_window.get()), QStringList(9, QStringLiteral("0")));
     QCOMPARE(fieldText(m_window.get(), "EdtName"), QStringLiteral("Ghost"));
+}
+
+// A character saved next to the program as "Zoë <pid>.mkh", loaded through the dialog, edited and saved again: the
+// name reads as typed, and the save goes back into the same file, not into a second one under a garbled name.
+void TestCharacterPage::loadAndSaveANameBeyondAscii() {
+    const QString name = QStringLiteral("Zo\u00eb %1").arg(QCoreApplication::applicationPid());
+    const QString path = programDir() + QLatin1Char('/') + name + QStringLiteral(".mkh");
+    m_savedFiles << path;
+    writeFile(path,
+              "[ATTR]\r\nSTR=10\r\nIQ=11\r\nLCK=12\r\nCON=13\r\nDEX=14\r\nCHR=15\r\nPWR=16\r\nSPD=17\r\nGLD=900\r\n");
+    const QStringList before = QDir(programDir()).entryList(QDir::Files);
+
+    withNextFileDialog([&](QFileDialog* dialog) { confirmPath(dialog, path); });
+    clickOn(m_window.get(), "BtnLoad");
+    QCOMPARE(fieldText(m_window.get(), "EdtName"), name);
+    QCOMPARE(shownValues(m_window.get()), (QStringList{"10", "11", "12", "13", "14", "15", "16", "17", "900"}));
+
+    {
+        ScriptedDice dice(std::vector<std::int32_t>(27, 2));
+        clickOn(m_window.get(), "BtnCreateChar");
+    }
+    clickOn(m_window.get(), "BtnSave");
+    QCOMPARE(QDir(programDir()).entryList(QDir::Files), before);
+    TCharacter saved;
+    saved.LoadFromFile(path.toStdString());
+    QCOMPARE(valuesOf(saved), (QStringList{"6", "6", "6", "6", "6", "6", "6", "6", "600"}));
 }
 
 void TestCharacterPage::dialogRemembersNameAndFilterAndCancelChangesNothing() {

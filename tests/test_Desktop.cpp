@@ -5,6 +5,7 @@
 #include "tests/WindowTestSupport.h"
 #include "ui/Unit1.h"
 
+#include <QComboBox>
 #include <QCompleter>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -15,6 +16,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 
 namespace {
@@ -81,6 +83,33 @@ protected:
     }
 };
 
+// Counts the presses of Return that reach the application, to know that one has been handled.
+class ReturnPresses : public QObject {
+public:
+    ReturnPresses() { qApp->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return &&
+            !static_cast<QKeyEvent*>(event)->isAutoRepeat() && event->spontaneous()) {
+            ++count;
+        }
+        return false;
+    }
+};
+
+// Presses Return with the real keyboard and comes back once the application has handled it.
+bool pressReturn(ReturnPresses& presses) {
+    const int before = presses.count;
+    xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+    if (!QTest::qWaitFor([&] { return presses.count > before; }, 5000)) {
+        return false;
+    }
+    QCoreApplication::processEvents();
+    return true;
+}
+
 } // namespace
 
 class TestDesktop : public QObject {
@@ -91,6 +120,8 @@ private slots:
     void refusedCharacterLeavesTheField();
     void loadByKeyboardLeavesTheWindowAlive_data();
     void loadByKeyboardLeavesTheWindowAlive();
+    void loadConfirmsOnlyAFile();
+    void biggerWindowGivesRoomToGridsAndList();
 };
 
 void TestDesktop::windowOpensWhereItAsks() {
@@ -239,6 +270,213 @@ void TestDesktop::loadByKeyboardLeavesTheWindowAlive() {
     xdotool({QStringLiteral("key"), QStringLiteral("Tab")});
     QTRY_VERIFY(QApplication::focusWidget() != load);
     QVERIFY(window.isAncestorOf(QApplication::focusWidget()));
+}
+
+// The Load dialog confirms a file and nothing else, however it is driven by keyboard: "Computer" in the sidebar,
+// a folder typed or picked in the list, or an empty name field keep it open, and the character shown and its
+// typed name stay as they were; a file name typed afterwards loads.
+void TestDesktop::loadConfirmsOnlyAFile() {
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QVERIFY(QDir(folder.path()).mkpath(QStringLiteral("party/inner")));
+    const QString party = QDir(folder.filePath(QStringLiteral("party"))).absolutePath();
+    {
+        QFile file(party + QStringLiteral("/inner/Sir.Bob.mkh"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[ATTR]\r\nSTR=10\r\nIQ=11\r\n");
+    }
+
+    TForm1 window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    CONTROL(QTabWidget, pages, &window, "PageControl1");
+    pages->setCurrentIndex(1);
+    CONTROL(QPushButton, create, &window, "BtnCreateChar");
+    CONTROL(QLineEdit, nameField, &window, "EdtName");
+    CONTROL(QPushButton, load, &window, "BtnLoad");
+    create->click();
+    nameField->setFocus();
+    QTRY_VERIFY(nameField->hasFocus());
+    xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), QStringLiteral("Ann")});
+    QTRY_COMPARE(nameField->text(), QStringLiteral("Ann"));
+    const QString strength = fieldText(&window, "EdtStr");
+    load->setFocus();
+    QTRY_VERIFY(load->hasFocus());
+
+    ReturnPresses presses;
+    QStringList stayedOpen; // the ways of confirming that kept the dialog open, as they should
+    QString directoryAfterTyping;
+    QString directoryAfterList;
+    bool openDisabledWithoutName = false;
+    QStringList shownMeanwhile; // the character's strength and name after Enter on "Computer"
+    withNextFileDialog([&](QFileDialog* dialog) {
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        auto* sidebar = dialog->findChild<QAbstractItemView*>(QStringLiteral("sidebar"));
+        auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+        // The dialog shows its folder as a list or as a table with details, whichever it was left in.
+        QAbstractItemView* list = nullptr;
+        for (const char* view : {"listView", "treeView"}) {
+            auto* candidate = dialog->findChild<QAbstractItemView*>(QString::fromLatin1(view));
+            if (candidate && candidate->isVisible()) {
+                list = candidate;
+            }
+        }
+        if (!name || !sidebar || !list || !buttons || !QTest::qWaitFor([&] { return name->hasFocus(); }, 5000)) {
+            return;
+        }
+        QPushButton* const open = buttons->button(QDialogButtonBox::Open);
+        const auto typeIntoName = [&](const QString& text) {
+            xdotool({QStringLiteral("key"), QStringLiteral("alt+n")});
+            static_cast<void>(QTest::qWaitFor([&] { return name->hasFocus(); }, 3000));
+            xdotool({QStringLiteral("key"), QStringLiteral("ctrl+a"), QStringLiteral("BackSpace")});
+            if (!text.isEmpty()) {
+                xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text});
+            }
+            static_cast<void>(QTest::qWaitFor([&] { return name->text() == text; }, 3000));
+            // The name's completions pop up over the dialog; Escape closes them, and not the dialog.
+            if (name->completer() && name->completer()->popup()->isVisible()) {
+                xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+                static_cast<void>(QTest::qWaitFor([&] { return !name->completer()->popup()->isVisible(); }, 3000));
+            }
+        };
+
+        // "Computer" in the sidebar: a view of the drives, with no file in it.
+        xdotool({QStringLiteral("key"), QStringLiteral("shift+Tab"), QStringLiteral("shift+Tab")});
+        if (!QTest::qWaitFor([&] { return sidebar->hasFocus(); }, 3000)) {
+            return;
+        }
+        auto* lookIn = dialog->findChild<QComboBox*>(QStringLiteral("lookInCombo"));
+        const auto computer = [&] { return lookIn && lookIn->currentText() == QLatin1String("Computer"); };
+        for (int step = 0; step < 10 && !computer(); ++step) {
+            xdotool({QStringLiteral("key"), QStringLiteral("Down")});
+            static_cast<void>(QTest::qWaitFor(computer, 500));
+        }
+        // The drives are listed in the background, and the dialog looks at Open again once they are.
+        const auto listed = [&] { return list->model()->rowCount(list->rootIndex()) > 0; };
+        static_cast<void>(QTest::qWaitFor([&] { return computer() && listed(); }, 5000));
+        QTest::qWait(500);
+        const auto openDisabled = [&] { return QTest::qWaitFor([&] { return !open->isEnabled(); }, 2000); };
+        openDisabledWithoutName = computer() && openDisabled();
+        if (pressReturn(presses) && dialog->isVisible()) {
+            stayedOpen << QStringLiteral("Computer");
+        }
+        // Enter in the empty name field, in the same view.
+        typeIntoName(QString());
+        if (computer() && pressReturn(presses) && dialog->isVisible()) {
+            stayedOpen << QStringLiteral("Computer, empty name");
+        }
+        shownMeanwhile = QStringList{fieldText(&window, "EdtStr"), fieldText(&window, "EdtName")};
+        screenshot(QStringLiteral("load-dialog-after-computer-enter.png"));
+
+        // A folder typed into the name field opens.
+        typeIntoName(party);
+        if (pressReturn(presses) && dialog->isVisible()) {
+            stayedOpen << QStringLiteral("folder typed");
+        }
+        directoryAfterTyping = dialog->directory().absolutePath();
+        screenshot(QStringLiteral("load-dialog-after-folder-typed.png"));
+
+        // A folder picked in the list opens.
+        list->setFocus();
+        const auto innerListed = [&] {
+            const QModelIndex root = list->rootIndex();
+            return list->model()->rowCount(root) > 0 &&
+                   list->model()->index(0, 0, root).data().toString() == QLatin1String("inner");
+        };
+        if (QTest::qWaitFor([&] { return list->hasFocus() && innerListed(); }, 5000)) {
+            xdotool({QStringLiteral("key"), QStringLiteral("End"), QStringLiteral("Home")});
+            static_cast<void>(QTest::qWaitFor([&] { return name->text() == QLatin1String("inner"); }, 3000));
+            if (pressReturn(presses) && dialog->isVisible()) {
+                stayedOpen << QStringLiteral("folder in the list");
+            }
+        }
+        directoryAfterList = dialog->directory().absolutePath();
+        screenshot(QStringLiteral("load-dialog-after-folder-in-list.png"));
+
+        // With the name field empty, Enter and Open do nothing.
+        typeIntoName(QString());
+        openDisabledWithoutName = openDisabledWithoutName && openDisabled();
+        if (pressReturn(presses) && dialog->isVisible()) {
+            stayedOpen << QStringLiteral("empty name");
+        }
+        screenshot(QStringLiteral("load-dialog-after-empty-name-enter.png"));
+
+        // A file's name confirms it.
+        typeIntoName(QStringLiteral("Sir.Bob.mkh"));
+        static_cast<void>(pressReturn(presses));
+    });
+    xdotool({QStringLiteral("key"), QStringLiteral("space")});
+    QTRY_VERIFY_WITH_TIMEOUT(fieldText(&window, "EdtName") == QLatin1String("Sir"), 30000);
+    screenshot(QStringLiteral("load-dialog-after-file-typed.png"));
+
+    QCOMPARE(stayedOpen,
+             (QStringList{"Computer", "Computer, empty name", "folder typed", "folder in the list", "empty name"}));
+    QVERIFY(openDisabledWithoutName);
+    QCOMPARE(directoryAfterTyping, party);
+    QCOMPARE(directoryAfterList, party + QStringLiteral("/inner"));
+    QCOMPARE(fieldText(&window, "EdtStr"), QStringLiteral("10"));
+    QCOMPARE(shownMeanwhile, (QStringList{strength, QStringLiteral("Ann")}));
+}
+
+// The controls of every page that lie, even in part, outside their page. A page takes its size when it is shown,
+// so each is shown in turn.
+QStringList controlsOutsideTheirPages(QTabWidget* pages) {
+    QStringList outside;
+    const int current = pages->currentIndex();
+    for (int i = 0; i < pages->count(); ++i) {
+        pages->setCurrentIndex(i);
+        QCoreApplication::processEvents();
+        QWidget* const page = pages->widget(i);
+        const auto controls = page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        for (const QWidget* control : controls) {
+            if (!control->isHidden() && !page->rect().contains(control->geometry())) {
+                outside << control->objectName();
+            }
+        }
+    }
+    pages->setCurrentIndex(current);
+    return outside;
+}
+
+// How many combatants the grid shows whole.
+int wholeColumns(QTableView* grid) {
+    int whole = 0;
+    for (int col = 1; col < grid->model()->columnCount(); ++col) {
+        const int left = grid->columnViewportPosition(col);
+        whole += left >= 0 && left + grid->columnWidth(col) <= grid->viewport()->width();
+    }
+    return whole;
+}
+
+// Maximised, the window gives its room to the Battle grids (more combatants show) and to the Orc list; at its
+// smallest, the designed size, every control of every page shows whole.
+void TestDesktop::biggerWindowGivesRoomToGridsAndList() {
+    TForm1 window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    CONTROL(QTabWidget, pages, &window, "PageControl1");
+    CONTROL(QTableView, first, &window, "SGrCombat");
+    CONTROL(QTableView, second, &window, "SGrCombat2");
+    CONTROL(QWidget, memo, &window, "Memo1");
+    const int combatants = wholeColumns(first);
+    const QSize memoSize = memo->size();
+    QCOMPARE(controlsOutsideTheirPages(pages), QStringList());
+
+    window.showMaximized();
+    QTRY_VERIFY(window.width() > 900 && window.height() > 600);
+    QTRY_VERIFY(wholeColumns(first) > combatants);
+    QCOMPARE(wholeColumns(second), wholeColumns(first));
+    QVERIFY(second->height() > 185 && memo->width() > memoSize.width() && memo->height() > memoSize.height());
+    QCOMPARE(controlsOutsideTheirPages(pages), QStringList());
+    screenshot(QStringLiteral("window-maximised.png"));
+
+    window.showNormal();
+    QTRY_VERIFY(window.width() < 900);
+    window.resize(300, 200);
+    QTRY_COMPARE(window.size(), QSize(696, 480));
+    QCOMPARE(wholeColumns(first), combatants);
+    QCOMPARE(controlsOutsideTheirPages(pages), QStringList());
+    screenshot(QStringLiteral("window-smallest.png"));
 }
 
 QTEST_MAIN(TestDesktop)

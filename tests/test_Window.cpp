@@ -19,11 +19,16 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
+
+#include <algorithm>
+#include <cstdlib>
 
 class TestWindow : public QObject {
     Q_OBJECT
@@ -47,6 +52,11 @@ private slots:
     void clickOnABlankPositionPutsTheCursorThere();
     void refusedCharacterChangesNothing_data();
     void refusedCharacterChangesNothing();
+    void tabIntoACountSelectsIt_data();
+    void tabIntoACountSelectsIt();
+    void pageTabsShowTheFocusAtStart();
+    void onlyTheFocusedGridShowsItsCurrentCell();
+    void readOnlyFieldShowsTheFocus();
     void rollWithBlankFieldsShowsZeros();
     void rollUsesScriptedDiceRowByRow();
     void badAddShowsErrorAndKeepsResults();
@@ -387,24 +397,35 @@ void TestWindow::clickOnABlankPositionPutsTheCursorThere() {
 
 void TestWindow::refusedCharacterChangesNothing_data() {
     QTest::addColumn<QString>("way");
+    QTest::addColumn<bool>("overSelection");
     QTest::addColumn<QString>("character");
     QTest::addColumn<QString>("shown");
     QTest::addColumn<int>("dice");
     for (const char* way : {"typed", "pasted", "composed", "dropped"}) {
         const QString name = QString::fromLatin1(way);
         QTest::newRow(qPrintable(name + ": Arabic-Indic five refused"))
-            << name << QStringLiteral("\u0665") << "3_" << 3;
-        QTest::newRow(qPrintable(name + ": full-width seven refused")) << name << QStringLiteral("\uff17") << "3_" << 3;
-        QTest::newRow(qPrintable(name + ": letter refused")) << name << QStringLiteral("x") << "3_" << 3;
+            << name << false << QStringLiteral("\u0665") << "3_" << 3;
+        QTest::newRow(qPrintable(name + ": full-width seven refused"))
+            << name << false << QStringLiteral("\uff17") << "3_" << 3;
+        QTest::newRow(qPrintable(name + ": letter refused")) << name << false << QStringLiteral("x") << "3_" << 3;
         // The same way with a digit the field takes, so that the refusals above are not a way that does nothing.
-        QTest::newRow(qPrintable(name + ": ASCII digit taken")) << name << QStringLiteral("4") << "34" << 34;
+        QTest::newRow(qPrintable(name + ": ASCII digit taken")) << name << false << QStringLiteral("4") << "34" << 34;
+    }
+    // Over "47", all selected: a refused character leaves the selected text; a digit replaces it.
+    for (const char* way : {"typed", "pasted", "composed"}) {
+        const QString name = QString::fromLatin1(way) + QStringLiteral(" over a selection");
+        QTest::newRow(qPrintable(name + ": letter refused")) << way << true << QStringLiteral("x") << "47" << 47;
+        QTest::newRow(qPrintable(name + ": Arabic-Indic five refused"))
+            << way << true << QStringLiteral("\u0665") << "47" << 47;
+        QTest::newRow(qPrintable(name + ": ASCII digit taken")) << way << true << QStringLiteral("5") << "5_" << 5;
     }
 }
 
 // The field held "12", the user deleted both digits and typed "3": a refused character must leave "3", not bring
-// back the deleted "12", and Roll must then roll three dice.
+// back the deleted "12", and Roll must then roll three dice. Over a selection it must leave the selected text.
 void TestWindow::refusedCharacterChangesNothing() {
     QFETCH(QString, way);
+    QFETCH(bool, overSelection);
     QFETCH(QString, character);
     QFETCH(QString, shown);
     QFETCH(int, dice);
@@ -414,13 +435,19 @@ void TestWindow::refusedCharacterChangesNothing() {
     CONTROL(QTabWidget, pages, &window, "PageControl1");
     pages->setCurrentIndex(0);
     CONTROL(QLineEdit, count, &window, "MaskEditA");
-    typeInto(count, QStringLiteral("12"));
-    QTest::keyClick(count, Qt::Key_End);
-    QTest::keyClick(count, Qt::Key_Backspace);
-    QTest::keyClick(count, Qt::Key_Backspace);
-    QTest::keyClicks(count, QStringLiteral("3"));
-    QCOMPARE(count->displayText(), QStringLiteral("3_"));
-    QCOMPARE(count->cursorPosition(), 1);
+    if (overSelection) {
+        typeInto(count, QStringLiteral("47"));
+        QTest::keyClick(count, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(count->selectedText(), QStringLiteral("47"));
+    } else {
+        typeInto(count, QStringLiteral("12"));
+        QTest::keyClick(count, Qt::Key_End);
+        QTest::keyClick(count, Qt::Key_Backspace);
+        QTest::keyClick(count, Qt::Key_Backspace);
+        QTest::keyClicks(count, QStringLiteral("3"));
+        QCOMPARE(count->displayText(), QStringLiteral("3_"));
+        QCOMPARE(count->cursorPosition(), 1);
+    }
 
     if (way == QLatin1String("typed")) {
         QTest::sendKeyEvent(QTest::Click, count, Qt::Key_unknown, character, Qt::NoModifier);
@@ -453,6 +480,116 @@ void TestWindow::refusedCharacterChangesNothing() {
     ScriptedDice faces(EveryDieShows{1});
     clickOn(&window, "BtnRoll");
     QCOMPARE(faces.drawn(), static_cast<std::size_t>(dice));
+}
+
+void TestWindow::tabIntoACountSelectsIt_data() {
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("into");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("Tab from the field before") << "MaskEdit3"
+                                               << "MaskEditB" << int(Qt::Key_Tab) << int(Qt::NoModifier);
+    QTest::newRow("Shift+Tab from the field after") << "MaskEdit3"
+                                                    << "MaskEditA" << int(Qt::Key_Backtab) << int(Qt::ShiftModifier);
+}
+
+// Tab into a count holding "12" and type 5: the count is 5, and 5 dice are rolled (not 52).
+void TestWindow::tabIntoACountSelectsIt() {
+    QFETCH(QString, from);
+    QFETCH(QString, into);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    TForm1 window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    CONTROL(QTabWidget, pages, &window, "PageControl1");
+    pages->setCurrentIndex(0);
+    CONTROL(QLineEdit, count, &window, into.toLatin1().constData());
+    CONTROL(QWidget, before, &window, from.toLatin1().constData());
+    typeInto(count, QStringLiteral("12"));
+    before->setFocus();
+    QTRY_VERIFY(before->hasFocus());
+    QTest::keyClick(before, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QTRY_VERIFY(count->hasFocus());
+    QCOMPARE(count->selectedText(), QStringLiteral("12"));
+    QTest::keyClicks(count, QStringLiteral("5"));
+    QCOMPARE(count->displayText(), QStringLiteral("5_"));
+    ScriptedDice faces{EveryDieShows{1}};
+    clickOn(&window, "BtnRoll");
+    QCOMPARE(faces.drawn(), std::size_t{5});
+}
+
+// The window opens with the focus on the page tabs: the current tab shows it, as it does not once Tab has
+// moved the focus on.
+void TestWindow::pageTabsShowTheFocusAtStart() {
+    TForm1 window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    CONTROL(QTabWidget, pages, &window, "PageControl1");
+    QTabBar* const tabs = pages->tabBar();
+    QTRY_VERIFY(tabs->hasFocus());
+    const QRect battle = tabs->tabRect(pages->currentIndex());
+    QCoreApplication::processEvents();
+    const QImage focused = tabs->grab(battle).toImage();
+    QTest::keyClick(tabs, Qt::Key_Tab);
+    QTRY_VERIFY(!tabs->hasFocus());
+    QVERIFY(focused != tabs->grab(battle).toImage());
+}
+
+// Both grids keep a current cell; only the one with the focus shows it in the selection colour.
+void TestWindow::onlyTheFocusedGridShowsItsCurrentCell() {
+    TForm1 window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    CONTROL(QTableView, first, &window, "SGrCombat");
+    CONTROL(QTableView, second, &window, "SGrCombat2");
+    // Colours that differ by a few units are the style's shading; the selection colour and one halfway to the
+    // background differ by far more.
+    const auto far = [](const QColor& a, const QColor& b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) > 60;
+    };
+    const auto currentCellColour = [](QTableView* grid) {
+        const QRect cell = grid->visualRect(grid->currentIndex());
+        return grid->viewport()->grab(cell).toImage().pixelColor(cell.width() / 2, cell.height() / 2);
+    };
+    first->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(first->hasFocus());
+    QCOMPARE(first->currentIndex(), first->model()->index(1, 1));
+    QCOMPARE(second->currentIndex(), second->model()->index(1, 1));
+    const QColor focusedColour = currentCellColour(first);
+    QVERIFY(far(currentCellColour(second), focusedColour));
+    second->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(second->hasFocus());
+    QVERIFY(!far(currentCellColour(second), focusedColour));
+    QVERIFY(far(currentCellColour(first), focusedColour));
+}
+
+// An empty read-only total with the focus shows a caret, as a field the player can type into does.
+void TestWindow::readOnlyFieldShowsTheFocus() {
+    TForm1 window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    CONTROL(QLineEdit, total, &window, "EdtCombatTotal");
+    QVERIFY(total->isReadOnly() && total->text().isEmpty());
+    // Inside the frame, which the style may draw differently with the focus.
+    const QRect inside = total->rect().adjusted(2, 2, -2, -2);
+    const QImage unfocused = total->grab(inside).toImage();
+    total->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(total->hasFocus());
+    QCoreApplication::processEvents();
+    // A caret is a column of changed pixels as high as a line of text (the style's focus frame may change a few
+    // pixels at its corners too).
+    const QImage focused = total->grab(inside).toImage();
+    QCOMPARE(focused.size(), unfocused.size());
+    int tallest = 0;
+    for (int x = 0; x < focused.width(); ++x) {
+        int changed = 0;
+        for (int y = 0; y < focused.height(); ++y) {
+            changed += focused.pixel(x, y) != unfocused.pixel(x, y);
+        }
+        tallest = std::max(tallest, changed);
+    }
+    QVERIFY2(tallest >= total->fontMetrics().height() / 2, qPrintable(QString::number(tallest)));
 }
 
 void TestWindow::rollWithBlankFieldsShowsZeros() {

@@ -4,6 +4,9 @@
 #include "ui/EntryText.h"
 #include "ui/StringGrid.h"
 
+#include <QStringList>
+
+#include <algorithm>
 #include <array>
 #include <memory>
 
@@ -85,4 +88,22 @@ std::int32_t rollParty(StringGrid& grid) {
         grandTotal = wrappingAdd(grandTotal, ColumnTotal);
     }
     return grandTotal;
+}
+
+QString partyResultText(const QString& party, const StringGrid& grid, std::int32_t total) {
+    constexpr int kSpokenColumns = 20;
+    QString text = QStringLiteral("%1 total: %2.").arg(party, toText(total));
+    const int combatants = grid.ColCount() - 1;
+    if (combatants < 1) {
+        return text;
+    }
+    QStringList totals;
+    for (int col = 1; col <= std::min(combatants, kSpokenColumns); ++col) {
+        totals << grid.Cells(col, 5);
+    }
+    text += QStringLiteral(" Combat totals: ") + totals.join(QStringLiteral(", "));
+    if (combatants > kSpokenColumns) {
+        text += QStringLiteral(", and %1 more").arg(combatants - kSpokenColumns);
+    }
+    return text + QLatin1Char('.');
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <cstdint>
 
 class StringGrid;
@@ -19,3 +21,7 @@ void prepareBattleGrid(StringGrid& grid);
 // A cell that is not an integer raises the conversion error: the columns before it keep their new totals and no
 // later column is touched.
 std::int32_t rollParty(StringGrid& grid);
+
+// What a roll of the party came to, as a screen reader says it: "First party total: 57. Combat totals: 10, 12,
+// 35." Past the first 20 combatants it says only how many more there are.
+QString partyResultText(const QString& party, const StringGrid& grid, std::int32_t total);

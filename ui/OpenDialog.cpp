@@ -1,12 +1,19 @@
 #include "ui/OpenDialog.h"
 
+#include "platform/ScratchUserSettings.h"
 #include "ui/NameOnlyIconProvider.h"
 
 #include <QAbstractItemView>
 #include <QCompleter>
+#include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
 #include <QStringList>
 
 #include <algorithm>
@@ -31,14 +38,68 @@ QStringList toNameFilters(const QString& filter) {
     return nameFilters;
 }
 
-// Enter in the file name field closes the dialog while the name completion's popup is still up. Hidden only
-// after the dialog, the popup holds the keyboard when the window manager gives the main window back its
-// activation, which the application then never takes: no focus, and Tab does nothing. So every way of closing
-// (Enter, double click, Open, Cancel) takes the popups down first.
+// Qt's file dialog keeps its state (the last folder, the history, the view, the sidebar) in the settings that all
+// Qt programs of the user share, and reads it back from there. This program has no settings and leaves nothing
+// behind: the dialog's state lives in the dialog, which is kept for the session. Qt has no switch for that, so
+// where those settings are files (Linux: ~/.config/QtProject.conf) they are put where no file can be: in a
+// folder beneath the program's own file, which no system can create. Windows keeps them in the registry, which
+// Qt lets no program move: there the dialog is made and deleted while the user's keys are a scratch area of
+// their own (platform/ScratchUserSettings.h).
+void keepDialogStateInMemory() {
+    static const bool done = [] {
+        const QString nowhere = QCoreApplication::applicationFilePath() + QStringLiteral("/settings");
+        for (const QSettings::Scope scope : {QSettings::UserScope, QSettings::SystemScope}) {
+            QSettings::setPath(QSettings::NativeFormat, scope, nowhere);
+            QSettings::setPath(QSettings::IniFormat, scope, nowhere);
+        }
+        return true;
+    }();
+    static_cast<void>(done);
+}
+
+// The dialog confirms a file and nothing else. Qt's own dialog also confirms the folder it shows when the name
+// field is empty, and in the view of the computer's drives (the sidebar's "Computer") a path that is empty:
+// loading that gives a character of nine zeros. Here a folder, picked in the sidebar or the list or typed, is
+// opened, and with no name in the field Open is disabled and Enter does nothing. A name of a file that does not
+// exist is still confirmed.
 class FileDialog final : public QFileDialog {
 public:
-    using QFileDialog::QFileDialog;
+    FileDialog(QWidget* parent, const QString& caption, const QString& directory)
+        : QFileDialog(parent, caption, directory) {}
 
+    // Call once the dialog has its accept mode, which makes its Open button.
+    void watchOpenButton() {
+        auto* buttons = findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+        m_name = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        m_open = buttons ? buttons->button(QDialogButtonBox::Open) : nullptr;
+        if (m_open && m_name) {
+            m_open->installEventFilter(this);
+            keepOpenDisabledWithoutName();
+        }
+    }
+
+    void accept() override {
+        if (m_name && m_name->text().isEmpty()) {
+            return;
+        }
+        const QString file = selectedFiles().value(0);
+        if (file.isEmpty()) {
+            return;
+        }
+        if (const QFileInfo info(file); info.isDir()) {
+            setDirectory(info.absoluteFilePath());
+            if (m_name) {
+                m_name->clear();
+            }
+            return;
+        }
+        QFileDialog::accept();
+    }
+
+    // Enter in the file name field closes the dialog while the name completion's popup is still up. Hidden only
+    // after the dialog, the popup holds the keyboard when the window manager gives the main window back its
+    // activation, which the application then never takes: no focus, and Tab does nothing. So every way of
+    // closing (Enter, double click, Open, Cancel) takes the popups down first.
     void done(int result) override {
         const auto completers = findChildren<QCompleter*>();
         for (QCompleter* completer : completers) {
@@ -48,6 +109,25 @@ public:
         }
         QFileDialog::done(result);
     }
+
+protected:
+    // The dialog enables Open by rules of its own whenever anything changes; without a name it stays disabled.
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_open && event->type() == QEvent::EnabledChange) {
+            keepOpenDisabledWithoutName();
+        }
+        return QFileDialog::eventFilter(watched, event);
+    }
+
+private:
+    void keepOpenDisabledWithoutName() {
+        if (m_open->isEnabled() && m_name->text().isEmpty()) {
+            m_open->setEnabled(false);
+        }
+    }
+
+    QPointer<QLineEdit> m_name;
+    QPointer<QPushButton> m_open;
 };
 
 // Windows players get the system's own Open dialog, with their Quick access, Desktop and Documents; on other
@@ -74,8 +154,12 @@ OpenDialog::OpenDialog(QWidget* owner, QString startDirectory)
     setObjectName(QStringLiteral("OpenDialog1"));
 }
 
+// The dialog is a child of the window, so that it is modal to it, and the window deletes its children: whichever
+// of the two goes first, the dialog is deleted once, with its icons still there.
 OpenDialog::~OpenDialog() {
-    delete m_dialog;
+    // Qt's dialog writes its state into the user's settings when it is deleted.
+    const ScratchUserSettings scratch;
+    delete m_dialog.data();
 }
 
 void OpenDialog::setStartDirectory(const QString& directory) {
@@ -96,20 +180,29 @@ QString OpenDialog::FileName() const {
     return m_dialog ? m_dialog->selectedFiles().value(0) : QString();
 }
 
+// The dialog's whole set-up.
 QFileDialog* OpenDialog::dialog() {
-    if (!m_dialog) {
-        // Made with the dialog, not with the window: loading its icons would slow every start.
-        m_icons = std::make_unique<NameOnlyIconProvider>();
-        m_dialog = new FileDialog(m_owner, QStringLiteral("Open"), m_startDirectory);
-        m_dialog->setIconProvider(m_icons.get());
-        m_dialog->setObjectName(QStringLiteral("OpenDialog1Window"));
-        m_dialog->setOptions(usesSystemDialog()
-                                 ? QFileDialog::HideNameFilterDetails
-                                 : QFileDialog::DontUseNativeDialog | QFileDialog::HideNameFilterDetails);
-        m_dialog->setAcceptMode(QFileDialog::AcceptOpen);
-        m_dialog->setFileMode(QFileDialog::AnyFile);
-        m_dialog->setNameFilters(toNameFilters(m_filter));
+    if (m_dialog) {
+        return m_dialog;
     }
+    keepDialogStateInMemory();
+    // Made with the dialog, not with the window: loading its icons would slow every start.
+    if (!m_icons) {
+        m_icons = std::make_unique<NameOnlyIconProvider>();
+    }
+    // Qt's dialog reads its state from the user's settings when it is made and set up, and on Windows creates
+    // their key for that.
+    const ScratchUserSettings scratch;
+    auto* const fileDialog = new FileDialog(m_owner, QStringLiteral("Open"), m_startDirectory);
+    m_dialog = fileDialog;
+    fileDialog->setIconProvider(m_icons.get());
+    fileDialog->setObjectName(QStringLiteral("OpenDialog1Window"));
+    fileDialog->setOptions(usesSystemDialog() ? QFileDialog::HideNameFilterDetails
+                                              : QFileDialog::DontUseNativeDialog | QFileDialog::HideNameFilterDetails);
+    fileDialog->setAcceptMode(QFileDialog::AcceptOpen);
+    fileDialog->setFileMode(QFileDialog::AnyFile);
+    fileDialog->setNameFilters(toNameFilters(m_filter));
+    fileDialog->watchOpenButton();
     return m_dialog;
 }
 
@@ -125,7 +218,7 @@ bool OpenDialog::Execute() {
     });
     const QString folder = fileDialog->directory().absolutePath();
     const QString offered = fileDialog->selectedFiles().value(0);
-    if (fileDialog->exec() == QDialog::Accepted && !fileDialog->selectedFiles().isEmpty()) {
+    if (fileDialog->exec() == QDialog::Accepted && !FileName().isEmpty()) {
         if (usesSystemDialog()) {
             offerConfirmedAgain(fileDialog);
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <memory>
@@ -10,8 +11,9 @@ class QFileDialog;
 class QWidget;
 
 // The window's "open file" dialog, kept for the life of the window: Qt's file dialog then offers the last
-// confirmed file and filter choice by itself when shown again. The file it confirms need not exist. Until a
-// file is confirmed it opens in startDirectory.
+// confirmed file and filter choice by itself when shown again. It confirms a file, never a folder, and the file
+// need not exist. Until a file is confirmed it opens in startDirectory. What it remembers stays in memory: it
+// writes no settings.
 class OpenDialog : public QObject {
     Q_OBJECT
 
@@ -38,7 +40,7 @@ private:
 
     QWidget* m_owner;
     std::unique_ptr<NameOnlyIconProvider> m_icons; // outlives the dialog that uses it
-    QFileDialog* m_dialog = nullptr;               // made on first use: building it costs more than the whole window
+    QPointer<QFileDialog> m_dialog;                // made on first use: building it costs more than the whole window
     QString m_startDirectory;
     QString m_filter;
 };

@@ -1,6 +1,7 @@
 #include "ui/StringGrid.h"
 
 #include <QAbstractTableModel>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QMouseEvent>
@@ -10,6 +11,7 @@
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -190,10 +192,12 @@ private:
     bool m_announcePosted = false;
 };
 
-// Names each cell's editor after its cell, so that a screen reader says which cell is being typed into.
+// Names each cell's editor after its cell, so that a screen reader says which cell is being typed into. A grid
+// without the focus shows its selected cells in a colour of their own, halfway to the background, so that only
+// the grid with the focus shows a current cell in the selection colour.
 class CellDelegate : public QStyledItemDelegate {
 public:
-    CellDelegate(StringGridModel* model, QObject* parent) : QStyledItemDelegate(parent), m_model(model) {}
+    CellDelegate(StringGridModel* model, StringGrid* grid) : QStyledItemDelegate(grid), m_model(model), m_grid(grid) {}
 
     // A blank cell without a background, a selection, the focus or the mouse over it would be drawn as
     // nothing but the viewport's own background: leave it at that. Most cells of a grid are such at first.
@@ -205,6 +209,25 @@ public:
         QStyledItemDelegate::paint(painter, option, index);
     }
 
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        const QWidget* focus = QApplication::focusWidget();
+        if (!(option->state & QStyle::State_Selected) || (focus && (focus == m_grid || m_grid->isAncestorOf(focus)))) {
+            return;
+        }
+        const QColor highlight = option->palette.color(QPalette::Active, QPalette::Highlight);
+        const QColor base = option->palette.color(QPalette::Active, QPalette::Base);
+        const QColor dim =
+            QColor::fromRgbF((highlight.redF() + base.redF()) / 2, (highlight.greenF() + base.greenF()) / 2,
+                             (highlight.blueF() + base.blueF()) / 2);
+        for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+            option->palette.setColor(group, QPalette::Highlight, dim);
+            option->palette.setColor(group, QPalette::HighlightedText, option->palette.color(group, QPalette::Text));
+        }
+    }
+
+public:
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override {
         QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
@@ -216,6 +239,7 @@ public:
 
 private:
     StringGridModel* m_model;
+    StringGrid* m_grid;
 };
 
 // Lies over the left edge of the grid's viewport and paints the fixed column there, so that it stays in
@@ -407,6 +431,29 @@ void StringGrid::scrollTo(const QModelIndex& index, ScrollHint hint) {
     if (left < covered) {
         horizontalScrollBar()->setValue(horizontalScrollBar()->value() - (covered - left));
     }
+}
+
+// The selected cells change their colour with the focus (see CellDelegate). A screen reader told only that the
+// grid has the focus says what the grid is, not where in it the player is: it is told of the current cell too,
+// as it is when the current cell moves.
+void StringGrid::focusInEvent(QFocusEvent* event) {
+    QTableView::focusInEvent(event);
+    viewport()->update();
+    // Only when the player comes in by Tab: the grid takes the focus back from a cell's editor too, and that
+    // cell was just spoken. After the grid's own focus event, which Qt sends once this handler is done.
+    if (event->reason() != Qt::TabFocusReason && event->reason() != Qt::BacktabFocusReason) {
+        return;
+    }
+    QTimer::singleShot(0, this, [this] {
+        if (const QModelIndex current = currentIndex(); current.isValid() && hasFocus()) {
+            currentChanged(current, current);
+        }
+    });
+}
+
+void StringGrid::focusOutEvent(QFocusEvent* event) {
+    QTableView::focusOutEvent(event);
+    viewport()->update();
 }
 
 void StringGrid::changeEvent(QEvent* event) {

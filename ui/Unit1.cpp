@@ -6,18 +6,25 @@
 #include "platform/Errors.h"
 #include "platform/IntegerText.h"
 #include "rules/Character.h"
+#include "ui/Announcer.h"
 #include "ui/BattlePage.h"
 #include "ui/EntryText.h"
 #include "ui/ErrorBox.h"
+#include "ui/FocusMark.h"
 #include "ui/MaskEdit.h"
 #include "ui/OpenDialog.h"
 #include "ui/StringGrid.h"
 
 #include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QFileInfo>
 #include <QFont>
+#include <QScopeGuard>
+#include <QStringList>
+#include <QTimer>
 
+#include <algorithm>
 #include <exception>
 #include <utility>
 
@@ -43,19 +50,30 @@ template <typename Handler> void runHandler(Handler&& handler) {
     }
 }
 
-// Shows a roll's result in its label, and in the label's accessible name ("Dice A result: 13") with the change
-// announced, so that a screen reader hears each roll and not only the label's role.
+// Shows a roll's result in its label, and in the label's accessible name ("Dice A result: 13"), so that a screen
+// reader that reads the page reads each result by what it is.
 void showResult(QLabel* label, const QString& name, std::int32_t value) {
     const QString text = toText(value);
-    const QString spoken = name + QStringLiteral(": ") + text;
     label->setText(text);
-    if (label->accessibleName() != spoken) {
-        label->setAccessibleName(spoken);
-        return;
+    label->setAccessibleName(name + QStringLiteral(": ") + text);
+}
+
+// Screen readers know the main window as a window (a frame), not as a plain part of one: Qt gives a widget of
+// its own class the role of a client area, wherever it stands.
+QAccessibleInterface* windowAccessible(const QString& className, QObject* object) {
+    if (className == QLatin1String("TForm1") && object && object->isWidgetType()) {
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
     }
-    // The same result as last time is a new roll all the same.
-    QAccessibleEvent changed(label, QAccessible::NameChanged);
-    QAccessible::updateAccessibility(&changed);
+    return nullptr;
+}
+
+// The orc as the memo lists it, one line after the other: "Orc: Con : 14, Adds : 18, Scimitar 4d6+1".
+QString orcText(const QPlainTextEdit& memo) {
+    QStringList lines;
+    for (const QString& line : memo.toPlainText().split(QLatin1Char('\n'))) {
+        lines << line.simplified();
+    }
+    return QStringLiteral("Orc: ") + lines.join(QStringLiteral(", "));
 }
 
 // Where "Load" first looks: where "Save" puts characters. The player's data folder of an installed program is made
@@ -99,6 +117,11 @@ TForm1::TForm1(QWidget* parent)
     // "Load" first looks where "Save" puts characters.
     : QWidget(parent), OpenDialog1(new OpenDialog(this, QString::fromStdString(characterFolder().value_or("")))),
       ui(std::make_unique<Ui::TForm1>()) {
+    static const bool accessibleWindow = [] {
+        QAccessible::installFactory(windowAccessible);
+        return true;
+    }();
+    static_cast<void>(accessibleWindow);
     // A line edit lays its text out in the application's font before it takes its own, which would load a
     // second font at start-up; while the controls are made, the application's font is the window's.
     const QFont applicationFont = QApplication::font();
@@ -107,6 +130,7 @@ TForm1::TForm1(QWidget* parent)
     QApplication::setFont(windowFont);
     ui->setupUi(this);
     QApplication::setFont(applicationFont);
+    m_announcer = new Announcer(this);
     // The layout gives the window's size; its place on the screen is asked for here (a window manager may still
     // put it elsewhere).
     move(81, 107);
@@ -114,14 +138,65 @@ TForm1::TForm1(QWidget* parent)
     for (QPushButton* button : findChildren<QPushButton*>()) {
         button->setAutoDefault(true);
     }
+    for (QLineEdit* field : findChildren<QLineEdit*>()) {
+        if (field->isReadOnly()) {
+            new FocusMark(field);
+        }
+    }
+
+    rememberDesignedLayout();
     Form1 = this;
     connectHandlers();
     runHandler([this] { FormCreate(); });
 }
 
+// The window opens with the focus on the page tabs and is played by keyboard from there, so it shows where the
+// focus is from the start, as it does once Tab has been pressed. Qt draws the focus only after a focus change by
+// keyboard, and an activation of the window counts as none: it is marked as one once the activation is done.
+bool TForm1::event(QEvent* event) {
+    if (event->type() == QEvent::WindowActivate) {
+        QTimer::singleShot(0, this, [this] {
+            setAttribute(Qt::WA_KeyboardFocusChange);
+            update();
+        });
+    }
+    return QWidget::event(event);
+}
+
 TForm1::~TForm1() {
     if (Form1 == this) {
         Form1 = nullptr;
+    }
+}
+
+// The layout holds at the window's designed size, which is also its smallest: there every control shows. A
+// bigger window gives the room to the pages, and on them to the Battle grids (half the height each, the whole
+// width, with their buttons and totals moving along at the right) and to the Orc list.
+void TForm1::rememberDesignedLayout() {
+    m_designedSize = size();
+    const auto keep = [this](QWidget* widget, int growX, int growY, int moveX, int moveY) {
+        m_anchors.push_back({widget, widget->geometry(), growX, growY, moveX, moveY});
+    };
+    // In halves of the room gained: 2 is all of it, 1 half of it.
+    keep(ui->PageControl1, 2, 2, 0, 0);
+    keep(ui->Memo1, 2, 2, 0, 0);
+    keep(ui->SGrCombat, 2, 1, 0, 0);
+    keep(ui->BtnCombat, 0, 0, 2, 0);
+    keep(ui->EdtCombatTotal, 0, 0, 2, 0);
+    keep(ui->SGrCombat2, 2, 1, 0, 1);
+    keep(ui->BtnCombat2, 0, 0, 2, 1);
+    keep(ui->EdtCombatTotal2, 0, 0, 2, 1);
+    setMinimumSize(m_designedSize);
+}
+
+void TForm1::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    const int roomX = std::max(0, width() - m_designedSize.width());
+    const int roomY = std::max(0, height() - m_designedSize.height());
+    for (const Anchor& anchor : m_anchors) {
+        const QRect& at = anchor.designed;
+        anchor.widget->setGeometry(at.x() + anchor.moveX * roomX / 2, at.y() + anchor.moveY * roomY / 2,
+                                   at.width() + anchor.growX * roomX / 2, at.height() + anchor.growY * roomY / 2);
     }
 }
 
@@ -161,15 +236,20 @@ void TForm1::BtnRollClick() {
     }
     QLabel* const results[] = {ui->LblA, ui->LblB, ui->LblC, ui->LblD};
     const char rowNames[] = "ABCD";
+    QStringList spoken;
     for (int row = 0; row < 4; ++row) {
         // Two-character fields keep every result far inside 32 bits: at most 99 dice plus 99.
-        showResult(results[row], QStringLiteral("Dice %1 result").arg(QLatin1Char(rowNames[row])),
-                   add[row] + RollDice(count[row]));
+        const std::int32_t result = add[row] + RollDice(count[row]);
+        showResult(results[row], QStringLiteral("Dice %1 result").arg(QLatin1Char(rowNames[row])), result);
+        spoken << QStringLiteral("Dice %1: %2").arg(QLatin1Char(rowNames[row])).arg(toText(result));
     }
+    m_announcer->announce(spoken.join(QStringLiteral(", ")));
 }
 
 void TForm1::BtnSRClick() {
-    showResult(ui->Label7, QStringLiteral("Saving roll result"), RollSR());
+    const std::int32_t result = RollSR();
+    showResult(ui->Label7, QStringLiteral("Saving roll result"), result);
+    m_announcer->announce(QStringLiteral("Saving roll: ") + toText(result));
 }
 
 void TForm1::BtnCreateCharClick() {
@@ -196,6 +276,8 @@ void TForm1::BtnLoadClick() {
 
 void TForm1::Button1Click() {
     QPlainTextEdit* const memo = ui->Memo1;
+    // Whichever way the roll ends, the orc is announced as listed.
+    const auto announce = qScopeGuard([&] { m_announcer->announce(orcText(*memo)); });
     memo->clear();
     memo->appendPlainText(QStringLiteral("Con  : ") + toText(RollDie() + 10));
     memo->appendPlainText(QStringLiteral("Adds : ") + toText(RollDie() + 15));
@@ -213,11 +295,15 @@ void TForm1::Button1Click() {
 }
 
 void TForm1::BtnCombatClick() {
-    ui->EdtCombatTotal->setText(toText(rollParty(*ui->SGrCombat)));
+    const std::int32_t total = rollParty(*ui->SGrCombat);
+    ui->EdtCombatTotal->setText(toText(total));
+    m_announcer->announce(partyResultText(QStringLiteral("First party"), *ui->SGrCombat, total));
 }
 
 void TForm1::BtnCombat2Click() {
-    ui->EdtCombatTotal2->setText(toText(rollParty(*ui->SGrCombat2)));
+    const std::int32_t total = rollParty(*ui->SGrCombat2);
+    ui->EdtCombatTotal2->setText(toText(total));
+    m_announcer->announce(partyResultText(QStringLiteral("Second party"), *ui->SGrCombat2, total));
 }
 
 void TForm1::Edit1Change() {

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Reads the running program through AT-SPI, as a screen reader does, and checks what it would say: the dice
-results with their values after every roll (each roll announced as a name change), the battle grids' row and
-column names and empty cells, the name of a cell's editor, and the Weapon page when it takes the focus.
+results with their values after a roll, the battle grids' row and column names and empty cells, the name of a
+cell's editor, and the Weapon page when it takes the focus.
 Keys are sent with xdotool to the focused window. Exits 1 naming the first thing that is wrong."""
 import re
 import subprocess
@@ -57,22 +57,17 @@ def find(node, role, name, depth=0):
 
 
 class Events:
-    """What the program told the AT-SPI bus: accessible-name changes and focus changes."""
+    """The focus changes the program told the AT-SPI bus of."""
 
     def __init__(self):
-        self.names = []  # (role, new name)
         self.focused = []  # (role, name)
-        pyatspi.Registry.registerEventListener(self.on_event, "object:property-change:accessible-name",
-                                               "object:state-changed:focused")
+        pyatspi.Registry.registerEventListener(self.on_event, "object:state-changed:focused")
 
     def on_event(self, event):
-        if event.type.startswith("object:property-change:accessible-name"):
-            self.names.append((event.source.getRoleName(), event.source.name))
-        elif event.detail1 == 1:
+        if event.detail1 == 1:
             self.focused.append((event.source.getRoleName(), event.source.name))
 
     def clear(self):
-        self.names.clear()
         self.focused.clear()
 
 
@@ -94,31 +89,23 @@ def main():
     events = Events()
     pump(0.5)  # the program hears of the listeners
 
-    # Dice page: every roll renames the four results after their values, and says so, even when a value
-    # comes out the same as before (blank fields always give 0).
+    # Dice page: every roll names the four results after their values (Orca's test checks that the rolls are
+    # spoken).
     results = {row: find(app, "label", f"Dice {row} result") for row in "ABCD"}
     for row, label in results.items():
         check(label is not None, f"before a roll, Dice {row}'s result is called 'Dice {row} result'")
-    roll = find(app, "push button", "Roll dice")
-    expected = [("label", f"Dice {row} result: 0") for row in "ABCD"]
-    for attempt in ("first", "second"):
-        events.clear()
-        press(roll)
-        pump(5, lambda: len(events.names) >= 4)
-        check(events.names == expected, f"the {attempt} roll announces {expected}, not {events.names}")
+    press(find(app, "push button", "Roll dice"))
     for row, label in results.items():
         if label is not None:
+            pump(5, lambda: label.name == f"Dice {row} result: 0")
             check(label.name == f"Dice {row} result: 0", f"Dice {row}'s result reads '{label.name}'")
 
     saving = find(app, "label", "Saving roll result")
-    events.clear()
     press(find(app, "push button", "Saving roll"))
-    pump(5, lambda: events.names)
-    announced = events.names[0][1] if events.names else ""
-    match = re.fullmatch(r"Saving roll result: (\d+)", announced)
-    check(match is not None and int(match.group(1)) >= 3, f"a saving roll announces '{announced}'")
     if saving is not None:
-        check(saving.name == announced, f"the saving roll is read as '{saving.name}' after announcing '{announced}'")
+        pump(5, lambda: saving.name != "Saving roll result")
+        match = re.fullmatch(r"Saving roll result: (\d+)", saving.name)
+        check(match is not None and int(match.group(1)) >= 3, f"the saving roll is read as '{saving.name}'")
 
     # Battle page: both grids call their rows by the captions and their columns by combatant.
     rows = ["", "Personal adds", "Weapon dice", "Weapon adds", "Weapon mult.", "Combat total"]

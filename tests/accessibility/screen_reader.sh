@@ -1,21 +1,19 @@
 #!/usr/bin/env bash
 # Starts the real program on a private X server with a private session bus, its accessibility bridge on, and
-# reads it through AT-SPI (read_aloud.py). Exits 77, which CTest counts as skipped, when a tool it needs is
-# missing.
+# reads it through AT-SPI (read_aloud.py). A missing tool fails it, naming the package to install (see
+# ../smoke/need_tools.sh).
 #   screen_reader.sh <program>
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 
 if [ "${1:-}" != "--inside" ]; then
-    for tool in xvfb-run dbus-run-session xdotool /usr/libexec/at-spi-bus-launcher; do
-        if ! command -v "$tool" >/dev/null; then
-            echo "skipped: $tool is missing (see scripts/setup)"
-            exit 77
-        fi
-    done
+    . "$here/../smoke/need_tools.sh"
+    need xvfb-run xvfb
+    need dbus-run-session dbus
+    need xdotool xdotool
+    need /usr/libexec/at-spi-bus-launcher at-spi2-core
     if ! /usr/bin/python3 -c "import pyatspi" 2>/dev/null; then
-        echo "skipped: python3-pyatspi is missing (see scripts/setup)"
-        exit 77
+        need "the Python module pyatspi" python3-pyatspi
     fi
     exec xvfb-run -a -s "-screen 0 1024x768x24" dbus-run-session -- "$0" --inside "$@"
 fi

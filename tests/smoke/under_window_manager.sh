@@ -2,15 +2,16 @@
 # Runs a command on a private X server (Xvfb, on a display no one else uses) under a real window manager
 # (openbox), the way a desktop user's program runs, and exits with the command's status.
 #   under_window_manager.sh <command> [arguments...]
-# Exits 77, which CTest reports as skipped, when Xvfb, openbox or one of the X tools is not installed.
+# A missing tool fails it, naming the package to install (see need_tools.sh).
 set -euo pipefail
+. "$(dirname "$0")/need_tools.sh"
 
-for tool in Xvfb openbox xdotool xprop xmodmap; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "skipped: $tool is not installed (scripts/setup installs it)" >&2
-        exit 77
-    fi
-done
+need Xvfb xvfb
+need openbox openbox
+need xdotool xdotool
+need xprop x11-utils
+need xmodmap x11-xserver-utils
+need import imagemagick
 
 work=$(mktemp -d)
 server=

@@ -6,7 +6,8 @@
 # box; a character saved, edited by hand and loaded through the system's Open dialog comes back, and saved again
 # gives the file expected; the dialog offers its two file types by name and the last confirmed name and type
 # again, Cancel changes nothing, a folder's name opens the folder, and a file that does not exist loads as
-# zeros; closing the window ends the program with status 0. Then the program starts once more at 192 DPI.
+# zeros; closing the window ends the program with status 0,
+# and the registry holds no key of it. Then the program starts once more at 192 DPI.
 # Screenshots of each step go to the output folder, and the program's folder is left as it was found.
 #   wine_window.sh <unpacked folder holding Murkhollow.exe> <output folder> <open_dialog_probe.exe>
 # Wine's own prefix is made in the output folder, with no search path for DLLs: the zip must hold all it needs.
@@ -40,6 +41,8 @@ fail() {
 
 openbox >/dev/null 2>&1 &
 wm=$!
+# A new prefix every time, so that what the registry holds afterwards is this session's.
+rm -rf "$WINEPREFIX"
 "$wine" wineboot --init >/dev/null 2>&1
 # Screen resolution, in dots per inch, for the programs that Wine starts next; the prefix may remain from an
 # earlier check.
@@ -306,6 +309,13 @@ wait_for_windows '^Murkhollow$' 1
 close_program || fail "the program did not end within 10 s of its window being closed at 192 DPI"
 wait "$program" || fail "the program ended with status $? at 192 DPI"
 program=
+
+# The program has no settings: the sessions, which used the Load dialog, leave no key in the registry (Wine
+# writes it to user.reg once its server ends).
+/usr/lib/wine/wineserver --wait
+if grep -n -i -e 'QtProject' -e 'Murkhollow scratch' "$WINEPREFIX/user.reg" >"$out/registry-keys.txt"; then
+    fail "the session left keys in the registry:"$'\n'"$(cat "$out/registry-keys.txt")"
+fi
 
 rm -f ./*.mkh
 [ "$(ls -A)" = "$found" ] || fail "the check left the folder holding:"$'\n'"$(ls -A)"

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Runs test functions of a Windows test program under Wine on Qt's own Windows platform, in real windows on a
 # private X server: once at 96 DPI and once at 192, as Windows' display settings set them. There Qt draws with
-# Windows' style, whose page frames and fonts the offscreen platform does not have. Skipped (exit 77) without
-# Xvfb.
+# Windows' style, whose page frames and fonts the offscreen platform does not have. A missing Xvfb fails it,
+# naming its package (see need_tools.sh).
 #   wine_windows_platform.sh <Wine prefix folder, made on first use> <test program.exe> <test function>...
 set -euo pipefail
 
 if [ "${1:-}" != "--on-display" ]; then
-    command -v xvfb-run >/dev/null || { echo "xvfb-run is missing: skipped"; exit 77; }
+    . "$(dirname "$0")/need_tools.sh"
+    need xvfb-run xvfb
     exec xvfb-run -a -s "-screen 0 1600x1200x24" "$0" --on-display "$@"
 fi
 export WINEPREFIX=$2

@@ -3,17 +3,13 @@
 # that its screenshooter can take pictures) on a socket and runtime folder of its own, the command on Qt's
 # wayland platform, with no X display to fall back to. Exits with the command's status.
 #   under_weston.sh <command> [arguments...]
-# Exits 77, which CTest reports as skipped, when weston or Qt's Wayland plugin is not installed.
+# A missing weston or Qt Wayland plugin fails it, naming the package to install (see ../smoke/need_tools.sh).
 set -euo pipefail
+. "$(dirname "$0")/../smoke/need_tools.sh"
 
-if ! command -v weston >/dev/null; then
-    echo "skipped: weston is not installed (scripts/setup installs it)" >&2
-    exit 77
-fi
-if ! compgen -G "/usr/lib/*/qt6/plugins/platforms/libqwayland-generic.so" >/dev/null; then
-    echo "skipped: Qt's Wayland plugin is not installed (qt6-wayland; scripts/setup installs it)" >&2
-    exit 77
-fi
+need weston weston
+wayland_plugin=$(compgen -G "/usr/lib/*/qt6/plugins/platforms/libqwayland-generic.so" | head -n 1 || true)
+[ -n "$wayland_plugin" ] || need libqwayland-generic.so qt6-wayland
 
 runtime=$(mktemp -d)
 chmod 700 "$runtime"

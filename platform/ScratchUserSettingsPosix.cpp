@@ -1,0 +1,6 @@
+#include "platform/ScratchUserSettings.h"
+
+struct ScratchUserSettings::Area {};
+
+ScratchUserSettings::ScratchUserSettings() = default;
+ScratchUserSettings::~ScratchUserSettings() = default;

@@ -1,0 +1,156 @@
+#!/usr/bin/python3
+"""Plays the real program by keyboard (xdotool) while Orca runs, and checks in Orca's debug log what Orca
+would have said: the window as a frame, the current cell of a grid entered by Tab, every roll's results, spoken without the focus moving to them, and the
+Luck field by its meaning. Exits 1 naming what Orca did not say.
+    orca_hears.py <Orca's log> <program> <folder for the program's output>"""
+import os
+import re
+import subprocess
+import sys
+import time
+
+LOG, PROGRAM, OUTPUT = sys.argv[1:4]
+failures = []
+START = time.monotonic()
+TIME_LIMIT = 120  # seconds for the whole play, however slow Orca is on a busy machine
+
+
+class Speech:
+    """The lines Orca said, read from its log as it writes them."""
+
+    def __init__(self, path):
+        self.path = path
+        self.said = []
+        self.offset = 0
+        self.heard = 0  # lines up to here were matched already
+
+    def read(self):
+        try:
+            with open(self.path, encoding="utf-8", errors="replace") as log:
+                if os.fstat(log.fileno()).st_size < self.offset:
+                    return
+                log.seek(self.offset)
+                chunk = log.read()
+        except FileNotFoundError:
+            return
+        complete = chunk.rfind("\n") + 1
+        self.offset += len(chunk[:complete].encode("utf-8"))
+        for line in chunk[:complete].splitlines():
+            found = re.search(r"SPEECH OUTPUT: '(.*?)'\s*[\[{]", line)
+            if found:
+                self.said.append(found.group(1))
+                print(f"{time.monotonic() - START:6.1f} Orca: {found.group(1)}", flush=True)
+
+    def wait_for(self, pattern, seconds=30):
+        """The first line said since the last match that matches pattern, or None after `seconds`."""
+        deadline = min(time.monotonic() + seconds, START + TIME_LIMIT)
+        while True:
+            self.read()
+            for index in range(self.heard, len(self.said)):
+                if re.fullmatch(pattern, self.said[index]):
+                    self.heard = index + 1
+                    return self.said[index]
+            if time.monotonic() > deadline:
+                return None
+            time.sleep(0.05)
+
+    def since_last_match(self):
+        return self.said[self.heard:]
+
+
+speech = Speech(LOG)
+
+
+def expect(pattern, what, seconds=30):
+    said = speech.wait_for(pattern, seconds)
+    if said is None:
+        failures.append(what)
+        print(f"FAIL: {what}; Orca said since then: {speech.since_last_match()}", file=sys.stderr)
+    return said
+
+
+def keys(*names):
+    for name in names:
+        print(f"{time.monotonic() - START:6.1f} key {name}", flush=True)
+        subprocess.run(["xdotool", "key", "--clearmodifiers", name], check=True)
+
+
+def tab_to(pattern, what, key="Tab", presses=14):
+    """Presses key until Orca names the focus as pattern."""
+    for _ in range(presses):
+        if time.monotonic() > START + TIME_LIMIT:
+            break
+        keys(key)
+        said = speech.wait_for(r".+", 20)
+        # Orca may say more than one line for one focus change; the next key waits until it is done.
+        while said is not None and not re.fullmatch(pattern, said):
+            said = speech.wait_for(r".+", 0.5)
+        if said is not None:
+            return said
+    failures.append(what)
+    print(f"FAIL: {what}; Orca said: {speech.said[-10:]}", file=sys.stderr)
+    return None
+
+
+def main():
+    if expect(r"Screen reader on\.", "Orca started", 60) is None:
+        return 1
+    with open(os.path.join(OUTPUT, "program-output.log"), "w") as output:
+        program = subprocess.Popen([PROGRAM], stdout=output, stderr=subprocess.STDOUT)
+    try:
+        return play(program)
+    finally:
+        program.terminate()
+        program.wait(10)
+
+
+def play(program):
+    # The window is presented as a window, by its title.
+    if expect(r"Murkhollow frame\.", "Orca presents the window as a frame", 60) is None:
+        return 1
+
+    # Battle page: Tab into the first grid names the current cell, not only the grid.
+    tab_to(r"First party\.", "Tab reaches the first grid")
+    expect(r"Personal adds, Combatant 1, blank\.", "entering the grid names its current cell", 10)
+
+    # Each party's Roll speaks the party's total and every combat total.
+    tab_to(r"Roll first party push button\.", "Tab reaches the first party's Roll")
+    keys("space")
+    expect(r"notification First party total: 0\. Combat totals: 0(, 0){6}\.", "the first party's roll is spoken")
+    tab_to(r"Roll second party push button\.", "Tab reaches the second party's Roll")
+    keys("space")
+    expect(r"notification Second party total: 0\. Combat totals: 0(, 0){6}\.", "the second party's roll is spoken")
+
+    # Dice page: two dice and 3 in row A.
+    keys("ctrl+Tab")
+    tab_to(r"Dice A: +text\.", "Tab reaches the first dice count")
+    keys("2", "Tab", "3")
+    tab_to(r"Roll dice push button\.", "Tab reaches Roll on the Dice page")
+    keys("space")
+    said = expect(r"notification Dice A: (\d+), Dice B: 0, Dice C: 0, Dice D: 0\.", "the dice roll is spoken")
+    if said and not 5 <= int(re.search(r"Dice A: (\d+)", said).group(1)) <= 15:
+        failures.append(f"two dice plus 3 gave {said}")
+    keys("space")
+    expect(r"notification Dice A: \d+, Dice B: 0, Dice C: 0, Dice D: 0\.", "a second roll is spoken too")
+    tab_to(r"Saving roll push button\.", "Tab reaches SR")
+    keys("space")
+    expect(r"notification Saving roll: \d+\.", "the saving roll is spoken")
+
+    # Character page: the values are read by their captions' meaning ("Lk :" is Luck).
+    keys("ctrl+Tab")
+    tab_to(r"Luck read only text\.", "Tab reaches the Luck field, called Luck")
+
+    # Orc page.
+    keys("ctrl+Tab")
+    tab_to(r"Roll Orc push button\.", "Tab reaches Roll Orc")
+    keys("space")
+    expect(r"notification Orc: Con : 1[1-6], Adds : (1[6-9]|2[01]), "
+           r"(Dirk 2d6\+1, Staff ordinaire|Scimitar 4d6\+1(, magical [1-6][1-6])?)\.?", "the orc is spoken")
+
+    if program.poll() is not None:
+        failures.append(f"the program ended with status {program.returncode}")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
