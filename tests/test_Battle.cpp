@@ -100,6 +100,8 @@ void TestBattle::startsPrepared() {
     }
     QCOMPARE(first.total->text(), QString());
     QCOMPARE(second.total->text(), QStringLiteral("EdtCombatTotal2"));
+    // Wider than its field, the text shows from its beginning.
+    QCOMPARE(second.total->cursorPosition(), 0);
 }
 
 void TestBattle::rollTotalsEveryColumn_data() {
@@ -155,6 +157,7 @@ void TestBattle::rollTotalsEveryColumn() {
     QCOMPARE(script.drawn(), script.scripted());
     QCOMPARE(row5(party.grid), totals);
     QCOMPARE(party.total->text(), grandTotal);
+    QCOMPARE(party.total->cursorPosition(), 0);
 }
 
 void TestBattle::rollWithRandomDiceStaysInRange() {

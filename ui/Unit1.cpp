@@ -76,6 +76,13 @@ QString orcText(const QPlainTextEdit& memo) {
     return QStringLiteral("Orc: ") + lines.join(QStringLiteral(", "));
 }
 
+// A party's total in its field. A text wider than the field shows its beginning, as any text set into a field
+// does at first; Qt's setText leaves the cursor at the end, which would show the end instead.
+void showTotal(QLineEdit* field, std::int32_t total) {
+    field->setText(toText(total));
+    field->setCursorPosition(0);
+}
+
 // Where "Load" first looks: where "Save" puts characters. The player's data folder of an installed program is made
 // by the first save; until then the dialog opens in the nearest folder above it that is there (usually the home
 // folder), since a dialog given a folder that does not exist opens somewhere else altogether.
@@ -131,6 +138,7 @@ TForm1::TForm1(QWidget* parent)
     ui->setupUi(this);
     QApplication::setFont(applicationFont);
     m_announcer = new Announcer(this);
+    ui->EdtCombatTotal2->setCursorPosition(0);
     // The layout gives the window's size; its place on the screen is asked for here (a window manager may still
     // put it elsewhere).
     move(81, 107);
@@ -296,13 +304,13 @@ void TForm1::Button1Click() {
 
 void TForm1::BtnCombatClick() {
     const std::int32_t total = rollParty(*ui->SGrCombat);
-    ui->EdtCombatTotal->setText(toText(total));
+    showTotal(ui->EdtCombatTotal, total);
     m_announcer->announce(partyResultText(QStringLiteral("First party"), *ui->SGrCombat, total));
 }
 
 void TForm1::BtnCombat2Click() {
     const std::int32_t total = rollParty(*ui->SGrCombat2);
-    ui->EdtCombatTotal2->setText(toText(total));
+    showTotal(ui->EdtCombatTotal2, total);
     m_announcer->announce(partyResultText(QStringLiteral("Second party"), *ui->SGrCombat2, total));
 }
 
