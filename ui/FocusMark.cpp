@@ -15,7 +15,13 @@ FocusMark::FocusMark(QLineEdit* field) : QWidget(field), m_field(field) {
     field->installEventFilter(this);
     connect(field, &QLineEdit::cursorPositionChanged, this, [this] { update(); });
     connect(field, &QLineEdit::textChanged, this, [this] { update(); });
-    show();
+    // Shown only while there is a caret to draw: a hidden mark costs the window nothing to polish or paint.
+    hide();
+}
+
+void FocusMark::follow() {
+    setVisible(m_field->isReadOnly() && m_field->hasFocus());
+    update();
 }
 
 bool FocusMark::eventFilter(QObject* watched, QEvent* event) {
@@ -27,7 +33,7 @@ bool FocusMark::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::FocusIn:
         case QEvent::FocusOut:
         case QEvent::ReadOnlyChange:
-            update();
+            follow();
             break;
         default:
             break;

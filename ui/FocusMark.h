@@ -16,5 +16,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // Shows the mark while the field is read-only and has the focus, and hides it otherwise.
+    void follow();
+
     QLineEdit* m_field;
 };
