@@ -5,53 +5,84 @@
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionFrame>
+#include <QWidget>
 
 #include <algorithm>
 
-FocusMark::FocusMark(QLineEdit* field) : QWidget(field), m_field(field) {
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-    setFocusPolicy(Qt::NoFocus);
-    setGeometry(field->rect());
+namespace {
+
+// Draws the caret where the field would draw its own, over the field and as large as it.
+class Caret : public QWidget {
+public:
+    explicit Caret(QLineEdit* field) : QWidget(field), m_field(field) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+        setGeometry(field->rect());
+        connect(field, &QLineEdit::cursorPositionChanged, this, [this] { update(); });
+        connect(field, &QLineEdit::textChanged, this, [this] { update(); });
+    }
+
+protected:
+    void paintEvent(QPaintEvent* /*event*/) override {
+        if (!m_field->isReadOnly() || !m_field->hasFocus()) {
+            return;
+        }
+        // Where the line edit draws its text: the style's contents area less the text margins, and the line edit's
+        // own margin of 2 pixels on each side.
+        QStyleOptionFrame option;
+        option.initFrom(m_field);
+        option.rect = m_field->rect();
+        option.lineWidth =
+            m_field->hasFrame() ? style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, m_field) : 0;
+        const QRect text = style()
+                               ->subElementRect(QStyle::SE_LineEditContents, &option, m_field)
+                               .marginsRemoved(m_field->textMargins());
+        const QFontMetrics metrics = m_field->fontMetrics();
+        const int x = text.left() + 2 + metrics.horizontalAdvance(m_field->text().left(m_field->cursorPosition()));
+        const int height = metrics.height();
+        QPainter painter(this);
+        painter.fillRect(QRect(std::min(x, text.right()), text.center().y() - height / 2, 1, height),
+                         m_field->palette().brush(QPalette::Text));
+    }
+
+private:
+    QLineEdit* m_field;
+};
+
+} // namespace
+
+FocusMark::FocusMark(QLineEdit* field) : QObject(field), m_field(field) {
     field->installEventFilter(this);
-    connect(field, &QLineEdit::cursorPositionChanged, this, [this] { update(); });
-    connect(field, &QLineEdit::textChanged, this, [this] { update(); });
-    show();
+}
+
+void FocusMark::follow() {
+    const bool shown = m_field->isReadOnly() && m_field->hasFocus();
+    if (!m_caret) {
+        if (!shown) {
+            return;
+        }
+        m_caret = new Caret(m_field);
+    }
+    m_caret->setVisible(shown);
+    m_caret->update();
 }
 
 bool FocusMark::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_field) {
         switch (event->type()) {
         case QEvent::Resize:
-            setGeometry(m_field->rect());
+            if (m_caret) {
+                m_caret->setGeometry(m_field->rect());
+            }
             break;
         case QEvent::FocusIn:
         case QEvent::FocusOut:
         case QEvent::ReadOnlyChange:
-            update();
+            follow();
             break;
         default:
             break;
         }
     }
-    return QWidget::eventFilter(watched, event);
-}
-
-void FocusMark::paintEvent(QPaintEvent* /*event*/) {
-    if (!m_field->isReadOnly() || !m_field->hasFocus()) {
-        return;
-    }
-    // Where the line edit draws its text: the style's contents area less the text margins, and the line edit's
-    // own margin of 2 pixels on each side.
-    QStyleOptionFrame option;
-    option.initFrom(m_field);
-    option.rect = m_field->rect();
-    option.lineWidth = m_field->hasFrame() ? style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, m_field) : 0;
-    const QRect text =
-        style()->subElementRect(QStyle::SE_LineEditContents, &option, m_field).marginsRemoved(m_field->textMargins());
-    const QFontMetrics metrics = m_field->fontMetrics();
-    const int x = text.left() + 2 + metrics.horizontalAdvance(m_field->text().left(m_field->cursorPosition()));
-    const int height = metrics.height();
-    QPainter painter(this);
-    painter.fillRect(QRect(std::min(x, text.right()), text.center().y() - height / 2, 1, height),
-                     m_field->palette().brush(QPalette::Text));
+    return QObject::eventFilter(watched, event);
 }

@@ -201,12 +201,21 @@ public:
 
     // A blank cell without a background, a selection, the focus or the mouse over it would be drawn as
     // nothing but the viewport's own background: leave it at that. Most cells of a grid are such at first.
+    // A blank fixed cell (the header row, mostly) is only its button-coloured panel: the style draws that panel
+    // alone, without the item's full option being read from the model and laid out for a text it does not have.
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         constexpr QStyle::State kMarked = QStyle::State_Selected | QStyle::State_HasFocus | QStyle::State_MouseOver;
-        if (!(option.state & kMarked) && !m_model->isFixed(index) && m_model->isBlank(index)) {
+        if ((option.state & kMarked) || !m_model->isBlank(index)) {
+            QStyledItemDelegate::paint(painter, option, index);
             return;
         }
-        QStyledItemDelegate::paint(painter, option, index);
+        if (!m_model->isFixed(index)) {
+            return;
+        }
+        QStyleOptionViewItem panel = option;
+        panel.backgroundBrush = m_grid->palette().button();
+        const QWidget* widget = option.widget ? option.widget : m_grid;
+        widget->style()->drawPrimitive(QStyle::PE_PanelItemViewItem, &panel, painter, widget);
     }
 
 protected:
