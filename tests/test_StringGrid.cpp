@@ -560,8 +560,8 @@ void TestStringGrid::fixedColumnStaysWhenScrolled() {
     QCOMPARE(grid->grab(fixedArea).toImage(), before);
 }
 
-// What Qt's table accessibility hands a screen reader: the grid, named by whoever sets the names (here the Battle
-// page), read cell by cell.
+// What the grid hands a screen reader: a group of cells with the table interface, named by whoever sets the
+// names (here the Battle page), each cell saying its row, its column and its text, and no header cells.
 void TestStringGrid::screenReadersNameCellsByRowAndColumn() {
     auto grid = battleGrid();
     grid->setColCount(20);
@@ -569,33 +569,45 @@ void TestStringGrid::screenReadersNameCellsByRowAndColumn() {
     showActive(*grid);
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(grid.get());
     QVERIFY(accessible && accessible->tableInterface());
+    QCOMPARE(accessible->role(), QAccessible::Grouping);
     QAccessibleTableInterface* table = accessible->tableInterface();
+    QCOMPARE(table->rowCount(), 6);
+    QCOMPARE(table->columnCount(), 20);
+    QCOMPARE(accessible->childCount(), 6 * 20);
     const auto nameOf = [table](int row, int col) { return table->cellAt(row, col)->text(QAccessible::Name); };
     QCOMPARE(nameOf(2, 3), QStringLiteral("Weapon dice, Combatant 3, blank"));
     QCOMPARE(nameOf(4, 15), QStringLiteral("Weapon mult., Combatant 15, blank"));
     QCOMPARE(nameOf(0, 5), QStringLiteral("Combatant 5, blank"));
     QCOMPARE(nameOf(0, 0), QStringLiteral("blank"));
-    QCOMPARE(nameOf(1, 3), QStringLiteral("c3"));
+    QCOMPARE(nameOf(1, 3), QStringLiteral("Personal adds, Combatant 3, c3"));
     QCOMPARE(nameOf(2, 0), QStringLiteral("Weapon dice : "));
+    QCOMPARE(table->rowDescription(2), QStringLiteral("Weapon dice"));
+    QCOMPARE(table->columnDescription(3), QStringLiteral("Combatant 3"));
 
-    QAccessibleTableCellInterface* cell = table->cellAt(2, 3)->tableCellInterface();
+    QAccessibleInterface* cellAccessible = table->cellAt(2, 3);
+    QAccessibleTableCellInterface* cell = cellAccessible->tableCellInterface();
     QVERIFY(cell);
-    const QList<QAccessibleInterface*> rowHeaders = cell->rowHeaderCells();
-    const QList<QAccessibleInterface*> columnHeaders = cell->columnHeaderCells();
-    QCOMPARE(rowHeaders.size(), 1);
-    QCOMPARE(columnHeaders.size(), 1);
-    const QString rowHeader = rowHeaders[0]->text(QAccessible::Name);
-    const QString columnHeader = columnHeaders[0]->text(QAccessible::Name);
-    // Qt hands these header cells out without keeping them: hand them to its cache to be deleted.
-    for (QAccessibleInterface* header : rowHeaders + columnHeaders) {
-        QAccessible::deleteAccessibleInterface(QAccessible::registerAccessibleInterface(header));
-    }
-    QCOMPARE(rowHeader, QStringLiteral("Weapon dice"));
-    QCOMPARE(columnHeader, QStringLiteral("Combatant 3"));
+    QCOMPARE(std::pair(cell->rowIndex(), cell->columnIndex()), std::pair(2, 3));
+    QCOMPARE(accessible->indexOfChild(cellAccessible), 2 * 20 + 3);
+    QCOMPARE(accessible->child(2 * 20 + 3), cellAccessible);
+    QVERIFY(cell->rowHeaderCells().isEmpty());
+    QVERIFY(cell->columnHeaderCells().isEmpty());
     QVERIFY(grid->horizontalHeader()->isHidden());
     QVERIFY(grid->verticalHeader()->isHidden());
 
-    // The editor says which cell it edits; once typed, the cell is read as its text.
+    // The current cell is focused only while the grid has the keyboard focus.
+    QAccessibleInterface* current = table->cellAt(1, 1);
+    QCOMPARE(grid->currentIndex(), grid->model()->index(1, 1));
+    grid->setFocus();
+    QTRY_VERIFY(grid->hasFocus());
+    QVERIFY(current->state().focused);
+    QCOMPARE(accessible->focusChild(), current);
+    grid->clearFocus();
+    QTRY_VERIFY(!grid->hasFocus());
+    QVERIFY(!current->state().focused);
+    QCOMPARE(accessible->focusChild(), nullptr);
+
+    // The editor says which cell it edits; once typed, the cell is read with its text.
     clickCell(*grid, 3, 2);
     typeKeys(QStringLiteral("7"));
     QWidget* editor = QApplication::focusWidget();
@@ -603,7 +615,13 @@ void TestStringGrid::screenReadersNameCellsByRowAndColumn() {
     QCOMPARE(QAccessible::queryAccessibleInterface(editor)->text(QAccessible::Name),
              QStringLiteral("Weapon dice, Combatant 3"));
     pressEnter();
-    QTRY_COMPARE(nameOf(2, 3), QStringLiteral("7"));
+    QTRY_COMPARE(nameOf(2, 3), QStringLiteral("Weapon dice, Combatant 3, 7"));
+
+    // Fewer columns: the cells are made anew, and those of removed columns are gone.
+    grid->setColCount(4);
+    QCOMPARE(accessible->childCount(), 6 * 4);
+    QCOMPARE(nameOf(2, 3), QStringLiteral("Weapon dice, Combatant 3, 7"));
+    QCOMPARE(table->cellAt(2, 3)->tableCellInterface()->rowIndex(), 2);
 }
 
 QTEST_MAIN(TestStringGrid)

@@ -1,5 +1,7 @@
 #include "ui/StringGrid.h"
 
+#include "ui/StringGridAccessible.h"
+
 #include <QAbstractTableModel>
 #include <QApplication>
 #include <QCoreApplication>
@@ -57,8 +59,11 @@ public:
         case Qt::EditRole:
             return m_cells.text(index.column(), index.row());
         case Qt::AccessibleTextRole:
-            // A cell with text is read as its text; an empty one would be read as nothing at all.
-            return m_cells.view(index.column(), index.row()).isEmpty() ? emptyCellName(index) : QVariant();
+            // A data cell says where it is along with what it holds; an empty one would be read as nothing at all.
+            if (m_cells.view(index.column(), index.row()).isEmpty()) {
+                return emptyCellName(index);
+            }
+            return isFixed(index) ? QVariant() : QVariant(filledCellName(index));
         case Qt::BackgroundRole:
             return isFixed(index) ? QVariant(m_grid->palette().button()) : QVariant();
         case Qt::ForegroundRole:
@@ -179,6 +184,12 @@ private:
     const Counts& counts(Qt::Orientation orientation) const { return orientation == Qt::Horizontal ? m_cols : m_rows; }
     Counts& counts(Qt::Orientation orientation) { return orientation == Qt::Horizontal ? m_cols : m_rows; }
 
+    QString filledCellName(const QModelIndex& index) const {
+        const QString name = cellName(index);
+        const QString text = m_cells.text(index.column(), index.row());
+        return name.isEmpty() ? text : name + QStringLiteral(", ") + text;
+    }
+
     QString emptyCellName(const QModelIndex& index) const {
         const QString name = cellName(index);
         return name.isEmpty() ? QStringLiteral("blank") : name + QStringLiteral(", blank");
@@ -281,6 +292,7 @@ private:
 
 StringGrid::StringGrid(QWidget* parent)
     : QTableView(parent), m_model(new StringGridModel(this)), m_fixedPane(new FixedColumnPane(this)) {
+    StringGridAccessible::install();
     // The headers are hidden and sized before the model arrives: a header measures its sections' captions for
     // its size hint, which a grid of a million columns, and the window's start-up, can do without.
     for (QHeaderView* header : {horizontalHeader(), verticalHeader()}) {
@@ -444,20 +456,24 @@ void StringGrid::scrollTo(const QModelIndex& index, ScrollHint hint) {
 
 // The selected cells change their colour with the focus (see CellDelegate). A screen reader told only that the
 // grid has the focus says what the grid is, not where in it the player is: it is told of the current cell too,
-// as it is when the current cell moves.
+// as it is when the current cell moves, whether the player comes in by Tab or back from a cell's editor with
+// Enter. After the grid's own focus event, which Qt sends once this handler is done; a screen reader that hears
+// of both at once presents only the cell.
 void StringGrid::focusInEvent(QFocusEvent* event) {
     QTableView::focusInEvent(event);
     viewport()->update();
-    // Only when the player comes in by Tab: the grid takes the focus back from a cell's editor too, and that
-    // cell was just spoken. After the grid's own focus event, which Qt sends once this handler is done.
-    if (event->reason() != Qt::TabFocusReason && event->reason() != Qt::BacktabFocusReason) {
-        return;
-    }
-    QTimer::singleShot(0, this, [this] {
-        if (const QModelIndex current = currentIndex(); current.isValid() && hasFocus()) {
-            currentChanged(current, current);
-        }
-    });
+    QTimer::singleShot(0, this, [this] { StringGridAccessible::notifyFocus(this); });
+}
+
+// QTableView numbers its cells for screen readers as if its hidden headers were cells too, and reports the
+// current cell of a grid without the focus as focused; StringGridAccessible numbers and reports them itself.
+void StringGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    QAbstractItemView::currentChanged(current, previous); // NOLINT(bugprone-parent-virtual-call)
+    StringGridAccessible::notifyFocus(this);
+}
+
+void StringGrid::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) {
+    QAbstractItemView::selectionChanged(selected, deselected); // NOLINT(bugprone-parent-virtual-call)
 }
 
 void StringGrid::focusOutEvent(QFocusEvent* event) {

@@ -28,8 +28,8 @@ class FixedColumnPane;
 // costs no per-cell signalling. Cells and cellView are inline: a roll reads four cells of every column.
 //
 // Screen readers: the rows and columns are known by section names (see setSectionNames), which stand in the
-// hidden headers; a cell with text is read as its text, an empty one by its row and column names, and the
-// editor of a cell is named after its cell.
+// hidden headers; a data cell is read by its row and column names and its text or "blank", and the editor of
+// a cell is named after its cell (see StringGridAccessible.h).
 class StringGrid : public QTableView {
     Q_OBJECT
     Q_PROPERTY(int ColCount READ ColCount WRITE setColCount)
@@ -92,6 +92,9 @@ protected:
     void updateGeometries() override;
     void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
                      const QList<int>& roles = QList<int>()) override;
+    // Screen readers hear of the current cell and the selection through StringGridAccessible.
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
 
 private:
     friend class FixedColumnPane;

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Plays the real program by keyboard (xdotool) while Orca runs, and checks in Orca's debug log what Orca
-would have said: the window as a frame, the current cell of a grid entered by Tab, every roll's results, spoken without the focus moving to them, and the
-Luck field by its meaning. Exits 1 naming what Orca did not say.
+would have said: the window as a frame, each cell reached in a grid (by Tab, the arrows and Enter) once and by
+itself, every roll's results, spoken without the focus moving to them, and the Luck field by its meaning.
+Exits 1 naming what Orca did not say.
     orca_hears.py <Orca's log> <program> <folder for the program's output>"""
 import os
 import re
@@ -92,6 +93,24 @@ def tab_to(pattern, what, key="Tab", presses=14):
     return None
 
 
+def hears_once(pressed, pattern, what, also=()):
+    """Presses the keys and checks that Orca then says pattern once, and nothing else but lines matching also."""
+    speech.read()
+    mark = speech.heard = len(speech.said)
+    keys(*pressed)
+    if expect(pattern, what, 20) is None:
+        return
+    time.sleep(0.7)  # lines Orca says for the same keys come together
+    speech.read()
+    said = speech.said[mark:]
+    matches = [line for line in said if re.fullmatch(pattern, line)]
+    others = [line for line in said if not re.fullmatch(pattern, line)
+              and not any(re.fullmatch(allowed, line) for allowed in also)]
+    if len(matches) > 1 or others:
+        failures.append(what)
+        print(f"FAIL: {what}: Orca said {said}", file=sys.stderr)
+
+
 def main():
     if expect(r"Screen reader on\.", "Orca started", 60) is None:
         return 1
@@ -109,9 +128,18 @@ def play(program):
     if expect(r"Murkhollow frame\.", "Orca presents the window as a frame", 60) is None:
         return 1
 
-    # Battle page: Tab into the first grid names the current cell, not only the grid.
-    tab_to(r"First party\.", "Tab reaches the first grid")
-    expect(r"Personal adds, Combatant 1, blank\.", "entering the grid names its current cell", 10)
+    # Battle page: moving around a grid, Orca says the cell reached once, by its row, its combatant and its
+    # value or "blank": entering by Tab, by each arrow, and back from a cell's editor with Enter.
+    expect(r"Battle page tab list\.", "the window opens with the focus on the page tabs", 30)
+    hears_once(["Tab"], r"Personal adds, Combatant 1, blank\.", "Tab into the first grid names its current cell",
+               also=[r"layered pane", r"First party panel\."])
+    hears_once(["Right"], r"Personal adds, Combatant 2, blank\.", "Right names the cell reached")
+    hears_once(["Down"], r"Weapon dice, Combatant 2, blank\.", "Down names the cell reached, not its row")
+    keys("1", "0")
+    expect(r"Weapon dice, Combatant 2 text\.", "typing opens the cell's editor")
+    hears_once(["Return"], r"Weapon dice, Combatant 2, 10\.", "Enter names the cell just filled, not the grid")
+    hears_once(["Down"], r"Weapon adds, Combatant 2, blank\.", "Down names the cell reached")
+    hears_once(["Up"], r"Weapon dice, Combatant 2, 10\.", "a filled cell is named by its row and combatant too")
 
     # Each party's Roll speaks the party's total and every combat total.
     tab_to(r"Roll first party push button\.", "Tab reaches the first party's Roll")

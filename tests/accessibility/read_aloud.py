@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Reads the running program through AT-SPI, as a screen reader does, and checks what it would say: the dice
-results with their values after a roll, the battle grids' row and column names and empty cells, the name of a
-cell's editor, and the Weapon page when it takes the focus.
+results with their values after a roll, the battle grids' row and column names, their cells, which grid has a
+focused cell, the name of a cell's editor, and the Weapon page when it takes the focus.
 Keys are sent with xdotool to the focused window. Exits 1 naming the first thing that is wrong."""
 import re
 import subprocess
@@ -42,11 +42,11 @@ def find_application(name):
 
 
 def find(node, role, name, depth=0):
-    """The first object of the role and name below node; tables are not searched into (they have a cell for
-    every column of the grid)."""
+    """The first object of the role and name below node; grids are not searched into (they have a cell for
+    every column)."""
     if node.getRoleName() == role and node.name == name:
         return node
-    if depth > 12 or node.getRoleName() == "table":
+    if depth > 12 or "Table" in pyatspi.listInterfaces(node):
         return None
     for i in range(node.childCount):
         child = node.getChildAtIndex(i)
@@ -107,30 +107,47 @@ def main():
         match = re.fullmatch(r"Saving roll result: (\d+)", saving.name)
         check(match is not None and int(match.group(1)) >= 3, f"the saving roll is read as '{saving.name}'")
 
-    # Battle page: both grids call their rows by the captions and their columns by combatant.
+    # Battle page: both grids call their rows by the captions and their columns by combatant. A grid is a group
+    # of cells with the table interface (a table would have its rows read whole by Orca), and its cells say
+    # where they are themselves, so they name no header cells.
     rows = ["", "Personal adds", "Weapon dice", "Weapon adds", "Weapon mult.", "Combat total"]
     columns = [""] + [f"Combatant {col}" for col in range(1, 8)]
+    grids = {}
     for party in ("First party", "Second party"):
-        grid = find(app, "table", party)
-        if not check(grid is not None, f"a table called '{party}'"):
+        grid = grids[party] = find(app, "panel", party)
+        if not check(grid is not None, f"a group of cells called '{party}'"):
             continue
         table = grid.queryTable()
-        row_names = [table.getRowHeader(row).name for row in range(table.nRows)]
-        column_names = [table.getColumnHeader(col).name for col in range(table.nColumns)]
+        check((table.nRows, table.nColumns) == (6, 8), f"{party} has {table.nRows} rows, {table.nColumns} columns")
+        row_names = [table.getRowDescription(row) for row in range(table.nRows)]
+        column_names = [table.getColumnDescription(col) for col in range(table.nColumns)]
         check(row_names == rows, f"{party}'s rows are called {row_names}")
         check(column_names == columns, f"{party}'s columns are called {column_names}")
+        check(table.getColumnHeader(1) is None, f"{party}'s cells name a column header")
         cells = {(2, 0): "Weapon dice : ", (2, 3): "Weapon dice, Combatant 3, blank", (0, 1): "Combatant 1, blank",
                  (5, 7): "Combat total, Combatant 7, blank"}
         for (row, col), name in cells.items():
             read = table.getAccessibleAt(row, col).name
             check(read == name, f"{party}'s cell at row {row}, column {col} reads '{read}', not '{name}'")
 
+    # Only the grid with the keyboard focus has a focused cell: at start neither has, after Tab the first one.
+    def focused_cells():
+        return {party: [(row, col) for row in range(6) for col in range(8)
+                        if grid.queryTable().getAccessibleAt(row, col).getState().contains(pyatspi.STATE_FOCUSED)]
+                for party, grid in grids.items() if grid is not None}
+
+    check(focused_cells() == {"First party": [], "Second party": []},
+          f"with the focus on the page tabs, the focused cells are {focused_cells()}")
+
     # A cell's editor is named after its cell. The window opens with the focus on the page tabs: Tab enters
     # the first grid on cell 1,1; from there to column 3, row 2 and type.
-    grid = find(app, "table", "First party")
+    grid = grids["First party"]
     events.clear()
     keys("Tab")
-    check(pump(5, lambda: ("table", "First party") in events.focused), "Tab puts the focus on the first grid")
+    check(pump(5, lambda: ("table cell", "Personal adds, Combatant 1, blank") in events.focused),
+          f"Tab puts the focus on the first grid's current cell; focus went to {events.focused}")
+    check(focused_cells() == {"First party": [(1, 1)], "Second party": []},
+          f"with the focus in the first grid, the focused cells are {focused_cells()}")
     keys("Right", "Right", "Down")
     events.clear()
     keys("7")
@@ -139,9 +156,9 @@ def main():
     check(editors == ["Weapon dice, Combatant 3"], f"the cell's editor is called {editors}")
     keys("Return")
     if grid is not None:
-        pump(5, lambda: grid.queryTable().getAccessibleAt(2, 3).name == "7")
+        pump(5, lambda: grid.queryTable().getAccessibleAt(2, 3).name == "Weapon dice, Combatant 3, 7")
         read = grid.queryTable().getAccessibleAt(2, 3).name
-        check(read == "7", f"the typed cell reads '{read}'")
+        check(read == "Weapon dice, Combatant 3, 7", f"the typed cell reads '{read}'")
 
     # From the grid, the previous page is the Weapon page, which has nothing to put the focus on but itself.
     events.clear()
