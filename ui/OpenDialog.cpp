@@ -17,7 +17,6 @@
 #include <QStringList>
 
 #include <algorithm>
-#include <utility>
 
 namespace {
 
@@ -149,8 +148,7 @@ void offerConfirmedAgain(QFileDialog* dialog) {
 
 } // namespace
 
-OpenDialog::OpenDialog(QWidget* owner, QString startDirectory)
-    : QObject(owner), m_owner(owner), m_startDirectory(std::move(startDirectory)) {
+OpenDialog::OpenDialog(QWidget* owner) : QObject(owner), m_owner(owner) {
     setObjectName(QStringLiteral("OpenDialog1"));
 }
 

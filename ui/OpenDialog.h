@@ -12,17 +12,16 @@ class QWidget;
 
 // The window's "open file" dialog, kept for the life of the window: Qt's file dialog then offers the last
 // confirmed file and filter choice by itself when shown again. It confirms a file, never a folder, and the file
-// need not exist. Until a file is confirmed it opens in startDirectory. What it remembers stays in memory: it
-// writes no settings.
+// need not exist. The first time it is shown it opens in the start directory. What it remembers stays in memory:
+// it writes no settings.
 class OpenDialog : public QObject {
     Q_OBJECT
 
 public:
-    OpenDialog(QWidget* owner, QString startDirectory);
+    explicit OpenDialog(QWidget* owner);
     ~OpenDialog() override;
 
-    // The folder the dialog opens in the first time it is shown, in place of the one it was made with; once
-    // shown, it stays where the user left it.
+    // The folder the dialog opens in the first time it is shown; once shown, it stays where the user left it.
     void setStartDirectory(const QString& directory);
 
     // Filter choices as "Name|patterns|Name|patterns...", patterns separated by ";". Only the names are shown.

@@ -121,9 +121,8 @@ void ShowCharacter(const TCharacter& character) {
 }
 
 TForm1::TForm1(QWidget* parent)
-    // "Load" first looks where "Save" puts characters.
-    : QWidget(parent), OpenDialog1(new OpenDialog(this, QString::fromStdString(characterFolder().value_or("")))),
-      ui(std::make_unique<Ui::TForm1>()) {
+    // Where "Load" first looks is decided when it is pressed (firstLoadFolder): the folder may appear meanwhile.
+    : QWidget(parent), OpenDialog1(new OpenDialog(this)), ui(std::make_unique<Ui::TForm1>()) {
     static const bool accessibleWindow = [] {
         QAccessible::installFactory(windowAccessible);
         return true;
