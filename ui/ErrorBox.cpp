@@ -35,11 +35,14 @@ QString errorBoxText(const QString& message) {
 namespace {
 
 // The box's text, wrapped between words and, where one word alone is wider than the box (a long file name
-// without blanks), inside it: a label breaks only between words and cuts such a name at the box's edge.
-class WrappedText final : public QWidget {
+// without blanks), inside it: a label breaks only between words and cuts such a name at the box's edge. It is a
+// label all the same, only drawn otherwise, so that screen readers read it as the box's text: they read the
+// labels an alert shows, and the box's own is hidden.
+class WrappedText final : public QLabel {
 public:
-    WrappedText(const QString& text, QWidget* parent) : QWidget(parent) {
+    WrappedText(const QString& text, QWidget* parent) : QLabel(text, parent) {
         setObjectName(QStringLiteral("ErrorBoxText"));
+        setTextFormat(Qt::PlainText);
         m_document.setDocumentMargin(0);
         QTextOption option = m_document.defaultTextOption();
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Plays the real program by keyboard (xdotool) while Orca runs, and checks in Orca's debug log what Orca
 would have said: the window as a frame, each cell reached in a grid (by Tab, the arrows and Enter) once and by
-itself, every roll's results, spoken without the focus moving to them, and the Luck field by its meaning.
+itself, every roll's results, spoken without the focus moving to them, the Luck field by its meaning, and the error
+box with its text.
 Exits 1 naming what Orca did not say.
     orca_hears.py <Orca's log> <program> <folder for the program's output>"""
 import os
@@ -174,6 +175,19 @@ def play(program):
     keys("space")
     expect(r"notification Orc: Con : 1[1-6], Adds : (1[6-9]|2[01]), "
            r"(Dirk 2d6\+1, Staff ordinaire|Scimitar 4d6\+1(, magical [1-6][1-6])?)\.?", "the orc is spoken")
+
+    # Back on the Dice page, a lone "-" as row A's add: the error box is spoken with its text.
+    keys("ctrl+Tab", "ctrl+Tab", "ctrl+Tab")
+    # The page keeps its focus on SR; Tab goes on to the page tabs, then to row A's count and its add, whose "3"
+    # typing replaces.
+    expect(r"Saving roll push button\.", "Ctrl+Tab comes back to the Dice page, on SR")
+    tab_to(r"Dice page tab list\.", "Tab goes on from SR to the page tabs", presses=1)
+    keys("Tab", "Tab", "minus")
+    tab_to(r"Roll dice push button\.", "Tab reaches Roll on the Dice page again")
+    keys("space")
+    expect(r"alert murkhollow\.", "the error box is presented as an alert", 20)
+    expect(r"'-' is not a valid integer value\.", "the error box's text is spoken", 10)
+    keys("Return")
 
     if program.poll() is not None:
         failures.append(f"the program ended with status {program.returncode}")
