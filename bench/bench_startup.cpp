@@ -3,27 +3,31 @@
 //
 //   bench_startup [runs] [callgrind-runs]
 //
-// Each run is a fresh process (this program again, with --child murkhollow|bare) that starts as the program
-// does and ends as soon as its window has painted its first frame. Both windows run `runs` times each (15 if
-// not given), alternating, timed from just before the process is started to that first frame, with the
+// Each run is a fresh process (this program again, with --child and the window's name) that starts as the
+// program does and ends as soon as its window has painted its first frame. Both windows run `runs` times each
+// (15 if not given), alternating, timed from just before the process is started to that first frame, with the
 // child's peak resident set size at that moment; medians are printed. Then, when valgrind is installed, both
 // run `callgrind-runs` times (3 if not given; 0 skips it) under callgrind, which counts the instructions
 // executed from the process's start to its first frame: a figure that, unlike the time, the machine's load
-// does not move. The memory is the child's peak resident set size (on Windows, its peak working set). Uses
-// whatever QT_QPA_PLATFORM the environment sets. Windows' build runs under Wine through scripts/bench-windows,
-// without callgrind.
+// does not move. So do three more windows, for comparison: the bare window as earlier measurements had it
+// (its tables without scroll bars), a bare window whose tables show the Battle grids' cells and captions, and
+// the main window with its fixed columns drawn by second views. The memory is the child's peak resident set size (on
+// Windows, its peak working set). Uses whatever QT_QPA_PLATFORM the environment sets. Windows' build runs under Wine
+// through scripts/bench-windows, without callgrind.
 #include "bench/FrozenViewGrid.h"
 #include "ui/StringGrid.h"
 #include "ui/Unit1.h"
 #include "ui/WindowIcon.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTimer>
 
 #include <algorithm>
@@ -62,8 +66,22 @@ long peakKib() {
 }
 #endif
 
+// What the bare window's two tables are.
+enum class BareTables {
+    // Empty views with both scroll bars, as the main window's grids show them: the reference.
+    Empty,
+    // Empty views with Qt's scroll bars as needed (none): the reference of earlier measurements.
+    EmptyWithoutScrollBars,
+    // Qt's table of texts showing what the Battle grids show: their counts, sizes and captions (hidden headers, no
+    // colours, no current cell).
+    WithCells,
+};
+
+const char* const kCaptions[] = {
+    "Personal adds : ", "Weapon dice : ", "Weapon adds : ", "Weapon mult.  : ", "Combat total : "};
+
 // A plain window with the same number and kinds of widgets as the main window, and no program behind it.
-std::unique_ptr<QWidget> makeBareWindow() {
+std::unique_ptr<QWidget> makeBareWindow(BareTables tables) {
     auto window = std::make_unique<QWidget>();
     window->resize(696, 480);
     auto* tabs = new QTabWidget(window.get());
@@ -91,11 +109,29 @@ std::unique_ptr<QWidget> makeBareWindow() {
         }
         if (page == 4) {
             for (const int top : {24, 216}) {
-                auto* table = new QTableView(sheet);
+                QTableView* table = nullptr;
+                if (tables == BareTables::WithCells) {
+                    auto* cells = new QTableWidget(6, 8, sheet);
+                    cells->horizontalHeader()->hide();
+                    cells->verticalHeader()->hide();
+                    cells->horizontalHeader()->setDefaultSectionSize(StringGrid::kDefaultColWidth);
+                    cells->verticalHeader()->setDefaultSectionSize(StringGrid::kDefaultRowHeight);
+                    cells->setColumnWidth(0, 100);
+                    cells->setWordWrap(false);
+                    cells->setTextElideMode(Qt::ElideNone);
+                    for (int row = 1; row <= 5; ++row) {
+                        cells->setItem(row, 0, new QTableWidgetItem(QString::fromLatin1(kCaptions[row - 1])));
+                    }
+                    table = cells;
+                } else {
+                    table = new QTableView(sheet);
+                }
                 table->setGeometry(8, top, 521, 185);
-                // Both grids show both scroll bars, as the main window's do.
-                table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-                table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+                if (tables != BareTables::EmptyWithoutScrollBars) {
+                    // Both grids show both scroll bars, as the main window's do.
+                    table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+                    table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+                }
             }
         }
         tabs->addTab(sheet, QStringLiteral("Page %1").arg(page + 1));
@@ -141,14 +177,19 @@ std::unique_ptr<QWidget> makeWindowWithFrozenViews() {
 
 int runChild(int argc, char* argv[], const char* which) {
     QApplication application(argc, argv);
-    const bool bare = std::strcmp(which, "bare") == 0;
-    // As the program's main() starts.
-    if (!bare) {
+    const std::string child = which;
+    std::unique_ptr<QWidget> window;
+    if (child == "bare") {
+        window = makeBareWindow(BareTables::Empty);
+    } else if (child == "bare-without-scroll-bars") {
+        window = makeBareWindow(BareTables::EmptyWithoutScrollBars);
+    } else if (child == "bare-with-cells") {
+        window = makeBareWindow(BareTables::WithCells);
+    } else {
+        // As the program's main() starts.
         setWindowIcon();
+        window = child == "frozen-view" ? makeWindowWithFrozenViews() : std::make_unique<TForm1>();
     }
-    std::unique_ptr<QWidget> window = bare                                     ? makeBareWindow()
-                                      : std::strcmp(which, "frozen-view") == 0 ? makeWindowWithFrozenViews()
-                                                                               : std::make_unique<TForm1>();
     FirstFrameReporter reporter;
     window->installEventFilter(&reporter);
     window->show();
@@ -284,32 +325,41 @@ int main(int argc, char* argv[]) {
     if (callgrindRuns == 0) {
         return 0;
     }
-    std::vector<double> realInstructions, bareInstructions, frozenInstructions;
+    // The bare window first: it is what the others are measured against.
+    const char* const children[] = {"bare", "murkhollow", "frozen-view", "bare-without-scroll-bars", "bare-with-cells"};
+    constexpr std::size_t kChildren = std::size(children);
+    std::vector<double> instructions[kChildren];
     for (int i = 0; i < callgrindRuns; ++i) {
-        const std::optional<double> bare = instructionsOnce(argv[0], "bare");
-        const std::optional<double> real = instructionsOnce(argv[0], "murkhollow");
-        const std::optional<double> frozen = instructionsOnce(argv[0], "frozen-view");
-        if (!bare || !real || !frozen) {
-            std::printf("instructions : not counted (valgrind's callgrind did not run; scripts/setup tests "
-                        "installs it)\n");
-            return 0;
+        for (std::size_t child = 0; child < kChildren; ++child) {
+            const std::optional<double> counted = instructionsOnce(argv[0], children[child]);
+            if (!counted) {
+                std::printf("instructions : not counted (valgrind's callgrind did not run; scripts/setup tests "
+                            "installs it)\n");
+                return 0;
+            }
+            instructions[child].push_back(*counted);
         }
-        bareInstructions.push_back(*bare);
-        realInstructions.push_back(*real);
-        frozenInstructions.push_back(*frozen);
     }
+    const double bare = median(instructions[0]);
+    const double real = median(instructions[1]);
+    const double frozen = median(instructions[2]);
     std::printf("callgrind, %d runs each, medians, instructions from the process's start to the first frame\n",
                 callgrindRuns);
-    std::printf("bare window  : %7.1f M instructions\n", median(bareInstructions) / 1e6);
-    std::printf("main window  : %7.1f M instructions\n", median(realInstructions) / 1e6);
-    std::printf("ratio        : %7.3f x instructions\n", median(realInstructions) / median(bareInstructions));
-    const double frozenRatio = median(frozenInstructions) / median(bareInstructions);
+    std::printf("bare window  : %7.1f M instructions\n", bare / 1e6);
+    std::printf("main window  : %7.1f M instructions\n", real / 1e6);
+    std::printf("ratio        : %7.3f x instructions\n", real / bare);
+    // The same main window against the bare window of earlier measurements, and against one whose tables show
+    // what the Battle grids show, as Qt's own table of texts shows it.
+    for (const auto& [child, what] : {std::pair{3, "without scroll bars"}, std::pair{4, "with the grids' cells"}}) {
+        const double other = median(instructions[child]);
+        std::printf("bare window %s: %.1f M; main window against it: %.3f x\n", what, other / 1e6, real / other);
+    }
     std::printf("main window with the fixed columns as second views (Qt's frozen-column example): %.1f M, "
                 "%.3f x\n",
-                median(frozenInstructions) / 1e6, frozenRatio);
+                frozen / 1e6, frozen / bare);
     // The start may cost at most 5 % more instructions than the bare window's; a way of drawing the fixed
     // column that spends a good part of that allowance on its own is a margin that counts.
-    const double extra = median(frozenInstructions) / median(realInstructions) - 1;
+    const double extra = frozen / real - 1;
     std::printf("verdict on the fixed column: second views add %.1f %% to the start's instructions: %s\n", 100 * extra,
                 extra >= 0.02 ? "keep the grid's own pane" : "no margin that counts here, see bench_grid");
     return 0;
