@@ -569,13 +569,24 @@ void StringGrid::paintFixedColumn(QPainter& painter, const QRect& area) const {
         return;
     }
     const QRgb gridColor = static_cast<QRgb>(style()->styleHint(QStyle::SH_Table_GridLineColor, &option, this));
-    painter.setPen(QPen(QColor::fromRgba(gridColor), 1, gridStyle()));
+    const QColor lineColor = QColor::fromRgba(gridColor);
+    // A solid line one pixel wide is the row of pixels a filled rectangle covers, and filling is far cheaper
+    // than stroking; any other line is stroked with the pen the view uses.
+    const bool solid = gridStyle() == Qt::SolidLine;
+    painter.setPen(QPen(lineColor, 1, gridStyle()));
+    const auto drawLine = [&](QPoint from, QPoint to) {
+        if (solid) {
+            painter.fillRect(QRect(from, to), lineColor);
+        } else {
+            painter.drawLine(QLineF(from, to).translated(0.5, 0.5));
+        }
+    };
     const int right = std::min(area.right(), width - 1);
     for (int row = first; row <= last; ++row) {
         const int y = rowViewportPosition(row) + rowHeight(row) - gridSize;
-        painter.drawLine(QLineF(area.left(), y, right, y).translated(0.5, 0.5));
+        drawLine(QPoint(area.left(), y), QPoint(right, y));
     }
     const int bottom = std::min(area.bottom(), rowViewportPosition(last) + rowHeight(last) - 1);
     const int x = width - gridSize;
-    painter.drawLine(QLineF(x, area.top(), x, bottom).translated(0.5, 0.5));
+    drawLine(QPoint(x, area.top()), QPoint(x, bottom));
 }
