@@ -1,9 +1,9 @@
 #!/usr/bin/python3
 """Starts the real program, uses its Load dialog once by keyboard (Character page, Load, another folder, Escape),
 then moves the focus about the window, and listens on the AT-SPI bus meanwhile. From the moment the dialog is
-closed, nothing that a screen reader reads out may come from it, nor from any other object that is not showing: no
-name change, no selection, no active descendant, no value, no text selection. A screen reader takes in every such
-event, whatever it then makes of it.
+closed, nothing that a screen reader reads out may come from it (no name change, no selection, no active
+descendant, no value, no text selection), nor any of these but the last from any other object that is not showing.
+A screen reader takes in every such event, whatever it then makes of it.
 Exits 1 naming each such event.
     hidden_dialog.py <program>"""
 import subprocess
