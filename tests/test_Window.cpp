@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 class TestWindow : public QObject {
     Q_OBJECT
@@ -57,6 +58,7 @@ private slots:
     void pageTabsShowTheFocusAtStart();
     void onlyTheFocusedGridShowsItsCurrentCell();
     void readOnlyFieldShowsTheFocus();
+    void readOnlyFieldIsReadWholeWithoutSelection();
     void rollWithBlankFieldsShowsZeros();
     void rollUsesScriptedDiceRowByRow();
     void badAddShowsErrorAndKeepsResults();
@@ -225,9 +227,9 @@ void TestWindow::screenReadersCanNameEveryControl() {
                                                          {"MaskEdit8", "Dice D add"},
                                                          {"BtnRoll", "Roll dice"},
                                                          {"BtnSR", "Saving roll"},
-                                                         {"EdtStr", "Strength :"},
-                                                         {"EdtLck", "Lk :"},
-                                                         {"EdtGld", "Gold :"},
+                                                         {"EdtStr", "Strength, blank"},
+                                                         {"EdtLck", "Luck, blank"},
+                                                         {"EdtGld", "Gold, blank"},
                                                          {"EdtName", "Enter his name :"},
                                                          {"BtnCreateChar", "Create"},
                                                          {"BtnLoad", "Load"},
@@ -237,6 +239,7 @@ void TestWindow::screenReadersCanNameEveryControl() {
                                                          {"SGrCombat", "First party"},
                                                          {"SGrCombat2", "Second party"},
                                                          {"BtnCombat", "Roll first party"},
+                                                         {"EdtCombatTotal", "First party total, blank"},
                                                          {"EdtCombatTotal2", "Second party total"}};
     for (const auto& [objectName, spoken] : names) {
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control<QWidget>(&window, objectName));
@@ -590,6 +593,29 @@ void TestWindow::readOnlyFieldShowsTheFocus() {
         tallest = std::max(tallest, changed);
     }
     QVERIFY2(tallest >= total->fontMetrics().height() / 2, qPrintable(QString::number(tallest)));
+}
+
+// A screen reader reads a read-only field by its name and its text, run by run: the text is one run, the name
+// says "blank" only while there is nothing to read, and Tab selects nothing, whose selection would be read too.
+void TestWindow::readOnlyFieldIsReadWholeWithoutSelection() {
+    TForm1 window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    CONTROL(QTabWidget, pages, &window, "PageControl1");
+    pages->setCurrentWidget(control<QWidget>(&window, "TabSheet2"));
+    clickOn(&window, "BtnCreateChar");
+    CONTROL(QLineEdit, gold, &window, "EdtGld");
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(gold);
+    QVERIFY(accessible && accessible->textInterface());
+    QCOMPARE(accessible->text(QAccessible::Name), QStringLiteral("Gold"));
+    int start = -1;
+    int end = -1;
+    accessible->textInterface()->attributes(0, &start, &end);
+    QCOMPARE(std::pair(start, end), std::pair(0, int(gold->text().size())));
+    QCOMPARE(accessible->textInterface()->text(start, end), gold->text());
+    gold->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(gold->hasFocus());
+    QVERIFY2(!gold->hasSelectedText(), qPrintable(gold->selectedText()));
 }
 
 void TestWindow::rollWithBlankFieldsShowsZeros() {

@@ -1,6 +1,8 @@
 #include "ui/FocusMark.h"
 
+#include <QCoreApplication>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QStyle>
@@ -76,6 +78,19 @@ bool FocusMark::eventFilter(QObject* watched, QEvent* event) {
             }
             break;
         case QEvent::FocusIn:
+            if (const auto reason = static_cast<QFocusEvent*>(event)->reason();
+                m_field->isReadOnly() && (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+                                          reason == Qt::ShortcutFocusReason)) {
+                // The line edit selects all it holds when Tab or a shortcut brings the focus, also when it is
+                // read-only; a screen reader then reads the selection around the field's name, and its end once
+                // more when the focus leaves. Here the caret marks the focus, and the field takes the focus as if
+                // given it some other way.
+                QFocusEvent plain(QEvent::FocusIn, Qt::OtherFocusReason);
+                QCoreApplication::sendEvent(m_field, &plain);
+                return true;
+            }
+            follow();
+            break;
         case QEvent::FocusOut:
         case QEvent::ReadOnlyChange:
             follow();

@@ -136,16 +136,6 @@ bool usesSystemDialog() {
     return QGuiApplication::platformName() == QLatin1String("windows");
 }
 
-// The system's dialog starts each time from what the program last handed it, not from what the user last
-// confirmed in it: so the confirmed folder, name and filter are handed back to it.
-void offerConfirmedAgain(QFileDialog* dialog) {
-    const QString file = dialog->selectedFiles().value(0);
-    const QString filter = dialog->selectedNameFilter();
-    dialog->setDirectory(QFileInfo(file).absolutePath());
-    dialog->selectNameFilter(filter);
-    dialog->selectFile(file);
-}
-
 } // namespace
 
 OpenDialog::OpenDialog(QWidget* owner) : QObject(owner), m_owner(owner) {
@@ -155,9 +145,7 @@ OpenDialog::OpenDialog(QWidget* owner) : QObject(owner), m_owner(owner) {
 // The dialog is a child of the window, so that it is modal to it, and the window deletes its children: whichever
 // of the two goes first, the dialog is deleted once, with its icons still there.
 OpenDialog::~OpenDialog() {
-    // Qt's dialog writes its state into the user's settings when it is deleted.
-    const ScratchUserSettings scratch;
-    delete m_dialog.data();
+    dropDialog();
 }
 
 void OpenDialog::setStartDirectory(const QString& directory) {
@@ -165,24 +153,16 @@ void OpenDialog::setStartDirectory(const QString& directory) {
 }
 
 void OpenDialog::setFilter(const QString& filter) {
-    if (filter == m_filter) {
-        return;
-    }
     m_filter = filter;
-    if (m_dialog) {
-        m_dialog->setNameFilters(toNameFilters(m_filter));
-    }
 }
 
 QString OpenDialog::FileName() const {
-    return m_dialog ? m_dialog->selectedFiles().value(0) : QString();
+    return m_fileName;
 }
 
-// The dialog's whole set-up.
-QFileDialog* OpenDialog::dialog() {
-    if (m_dialog) {
-        return m_dialog;
-    }
+// The whole set-up of a dialog, made anew for each use, which offers what the last confirmed one held: its
+// folder, view and history, the file and the filter choice.
+QFileDialog* OpenDialog::makeDialog() {
     keepDialogStateInMemory();
     // Made with the dialog, not with the window: loading its icons would slow every start.
     if (!m_icons) {
@@ -200,35 +180,44 @@ QFileDialog* OpenDialog::dialog() {
     fileDialog->setAcceptMode(QFileDialog::AcceptOpen);
     fileDialog->setFileMode(QFileDialog::AnyFile);
     fileDialog->setNameFilters(toNameFilters(m_filter));
+    if (!m_confirmedState.isEmpty()) {
+        fileDialog->restoreState(m_confirmedState);
+    }
+    if (!m_confirmedFilter.isEmpty()) {
+        fileDialog->selectNameFilter(m_confirmedFilter);
+    }
+    if (!m_fileName.isEmpty()) {
+        // The system's dialog takes the folder apart from the file.
+        fileDialog->setDirectory(QFileInfo(m_fileName).absolutePath());
+        fileDialog->selectFile(m_fileName);
+    }
     fileDialog->watchOpenButton();
-    return m_dialog;
+    return fileDialog;
 }
 
+// Qt's dialog writes its state into the user's settings when it is deleted.
+void OpenDialog::dropDialog() {
+    const ScratchUserSettings scratch;
+    delete m_dialog.data();
+}
+
+// The dialog is deleted as soon as it closes: a hidden dialog kept for the next use still follows the folders
+// it showed, and its folder box and lists tell screen readers of every change there, while the player is in the
+// window. What Cancel changed is dropped with it.
 bool OpenDialog::Execute() {
-    QFileDialog* const fileDialog = dialog();
-    // The dialog keeps what the user last did in it. After Cancel that is put back, so that it goes on offering
-    // the last confirmed file and filter choice. With the patterns hidden it names the chosen filter by its name
-    // alone.
-    const QString chosen = fileDialog->selectedNameFilter();
-    const QStringList filters = fileDialog->nameFilters();
-    const auto filter = std::find_if(filters.begin(), filters.end(), [&](const QString& nameFilter) {
-        return nameFilter == chosen || nameFilter.startsWith(chosen + QStringLiteral(" ("));
-    });
-    const QString folder = fileDialog->directory().absolutePath();
-    const QString offered = fileDialog->selectedFiles().value(0);
-    if (fileDialog->exec() == QDialog::Accepted && !FileName().isEmpty()) {
-        if (usesSystemDialog()) {
-            offerConfirmedAgain(fileDialog);
-        }
-        return true;
+    QFileDialog* const fileDialog = makeDialog();
+    const bool confirmed = fileDialog->exec() == QDialog::Accepted && !fileDialog->selectedFiles().value(0).isEmpty();
+    if (confirmed) {
+        m_fileName = fileDialog->selectedFiles().value(0);
+        // With the patterns hidden the dialog names the chosen filter by its name alone.
+        const QString chosen = fileDialog->selectedNameFilter();
+        const QStringList filters = fileDialog->nameFilters();
+        const auto filter = std::find_if(filters.begin(), filters.end(), [&](const QString& nameFilter) {
+            return nameFilter == chosen || nameFilter.startsWith(chosen + QStringLiteral(" ("));
+        });
+        m_confirmedFilter = filter != filters.end() ? *filter : QString();
+        m_confirmedState = usesSystemDialog() ? QByteArray() : fileDialog->saveState();
     }
-    if (filter != filters.end()) {
-        fileDialog->selectNameFilter(*filter);
-    }
-    fileDialog->setDirectory(folder);
-    // With no name in its field the dialog reports the folder itself; then there is no name to put back.
-    if (offered != folder) {
-        fileDialog->selectFile(offered);
-    }
-    return false;
+    dropDialog();
+    return confirmed;
 }

@@ -13,6 +13,7 @@
 #include "ui/FocusMark.h"
 #include "ui/MaskEdit.h"
 #include "ui/OpenDialog.h"
+#include "ui/ReadOnlyFieldAccessible.h"
 #include "ui/StringGrid.h"
 
 #include <QAccessible>
@@ -148,6 +149,7 @@ TForm1::TForm1(QWidget* parent)
     for (QLineEdit* field : findChildren<QLineEdit*>()) {
         if (field->isReadOnly()) {
             new FocusMark(field);
+            ReadOnlyFieldAccessible::use(field);
         }
     }
 

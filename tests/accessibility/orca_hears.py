@@ -2,7 +2,7 @@
 """Plays the real program by keyboard (xdotool) while Orca runs, and checks in Orca's debug log what Orca
 would have said: the window as a frame, each cell reached in a grid (by Tab, the arrows and Enter) once and by
 itself, every roll's results, spoken without the focus moving to them, the Luck field by its meaning, and the error
-box with its text.
+box with its text; a read-only field by its name and its value or "blank", once.
 Exits 1 naming what Orca did not say.
     orca_hears.py <Orca's log> <program> <folder for the program's output>"""
 import os
@@ -25,6 +25,7 @@ class Speech:
         self.said = []
         self.offset = 0
         self.heard = 0  # lines up to here were matched already
+        self.handled = []  # the events Orca took from its queue, in its log's words
 
     def read(self):
         try:
@@ -38,6 +39,8 @@ class Speech:
         complete = chunk.rfind("\n") + 1
         self.offset += len(chunk[:complete].encode("utf-8"))
         for line in chunk[:complete].splitlines():
+            if "EVENT MANAGER: Dequeued" in line:
+                self.handled.append(line)
             found = re.search(r"SPEECH OUTPUT: '(.*?)'\s*[\[{]", line)
             if found:
                 self.said.append(found.group(1))
@@ -55,6 +58,18 @@ class Speech:
             if time.monotonic() > deadline:
                 return None
             time.sleep(0.05)
+
+    def wait_handled(self, pattern, seconds=30):
+        """Waits until Orca has taken an event matching pattern from its queue, since the last such wait."""
+        deadline = min(time.monotonic() + seconds, START + TIME_LIMIT)
+        while time.monotonic() <= deadline:
+            self.read()
+            for index, line in enumerate(self.handled):
+                if re.search(pattern, line):
+                    del self.handled[:index + 1]
+                    return True
+            time.sleep(0.05)
+        return False
 
     def since_last_match(self):
         return self.said[self.heard:]
@@ -112,6 +127,22 @@ def hears_once(pressed, pattern, what, also=()):
         print(f"FAIL: {what}: Orca said {said}", file=sys.stderr)
 
 
+def hears_lines(pressed, patterns, what):
+    """Presses the keys and checks that Orca then says lines matching patterns, in order, and nothing else but
+    blanks (a field of blanks is read as it stands, which a voice does not sound)."""
+    speech.read()
+    mark = speech.heard = len(speech.said)
+    keys(*pressed)
+    if expect(patterns[-1], what, 20) is None:
+        return
+    time.sleep(0.7)  # lines Orca says for the same keys come together
+    speech.read()
+    said = [line for line in speech.said[mark:] if line.strip()]
+    if len(said) != len(patterns) or not all(re.fullmatch(p, line) for p, line in zip(patterns, said)):
+        failures.append(what)
+        print(f"FAIL: {what}: Orca said {speech.said[mark:]}", file=sys.stderr)
+
+
 def main():
     if expect(r"Screen reader on\.", "Orca started", 60) is None:
         return 1
@@ -142,10 +173,23 @@ def play(program):
     hears_once(["Down"], r"Weapon adds, Combatant 2, blank\.", "Down names the cell reached")
     hears_once(["Up"], r"Weapon dice, Combatant 2, 10\.", "a filled cell is named by its row and combatant too")
 
-    # Each party's Roll speaks the party's total and every combat total.
+    # Each party's Roll speaks the party's total and every combat total. A total's field is read by its name and
+    # its value, or "blank", once: Tab selects nothing in a read-only field, whose selection Orca would read
+    # before and after it.
     tab_to(r"Roll first party push button\.", "Tab reaches the first party's Roll")
+    hears_lines(["Tab"], [r"First party total, blank read only text\."],
+                "Tab into the empty first total names it, blank")
+    keys("shift+Tab")
+    expect(r"Roll first party push button\.", "Shift+Tab goes back to the first party's Roll")
     keys("space")
     expect(r"notification First party total: 0\. Combat totals: 0(, 0){6}\.", "the first party's roll is spoken")
+    hears_lines(["Tab"], [r"First party total read only text\.", r"0\."],
+                "Tab into the first total says its name and its value, once")
+    keys("Tab")
+    expect(r"Personal adds, Combatant 1, blank\.", "Tab goes on into the second grid")
+    # Until its first roll the second total holds its designed text, which is read as it stands.
+    hears_lines(["Tab"], [r"Second party total read only text\.", r"EdtCombatTotal2\."],
+                "Tab from the second grid into the second total says its name and its whole text, once")
     tab_to(r"Roll second party push button\.", "Tab reaches the second party's Roll")
     keys("space")
     expect(r"notification Second party total: 0\. Combat totals: 0(, 0){6}\.", "the second party's roll is spoken")
@@ -165,9 +209,21 @@ def play(program):
     keys("space")
     expect(r"notification Saving roll: \d+\.", "the saving roll is spoken")
 
-    # Character page: the values are read by their captions' meaning ("Lk :" is Luck).
+    # Character page: the values are read by their captions' meaning ("Lk :" is Luck), each by its name and its
+    # value or "blank", once, without its selection.
     keys("ctrl+Tab")
-    tab_to(r"Luck read only text\.", "Tab reaches the Luck field, called Luck")
+    tab_to(r"IQ, blank read only text\.", "Tab reaches the IQ field, blank")
+    hears_lines(["Tab"], [r"Luck, blank read only text\."], "Tab reaches the Luck field, called Luck, blank, once")
+    hears_lines(["Tab"], [r"Constitution, blank read only text\."], "Tab leaves Luck for Constitution, quietly")
+    # A new character's gold, next after Create. Orca takes a caret moved by the new values, told while a key
+    # is pressed, for the focus moving there: the next key waits until Orca has heard of the last value.
+    tab_to(r"Create push button\.", "Tab reaches Create")
+    speech.handled.clear()
+    keys("space")
+    if not speech.wait_handled(r"object:text-changed:insert \[text \| Gold"):
+        failures.append("Orca heard of the new gold")
+    hears_lines(["Tab"], [r"Gold read only text\.", r"[1-9]\d*00\."],
+                "Tab from Create into Gold says its name and the gold, once")
 
     # Orc page.
     keys("ctrl+Tab")

@@ -1,0 +1,180 @@
+#include "ui/ReadOnlyFieldAccessible.h"
+
+#include <QAccessibleWidget>
+#include <QFontMetrics>
+#include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionFrame>
+
+#include <algorithm>
+
+namespace {
+
+bool isBlank(const QString& text) {
+    return text.trimmed().isEmpty();
+}
+
+class FieldAccessible final : public QAccessibleWidget, public QAccessibleTextInterface {
+public:
+    explicit FieldAccessible(QLineEdit* field) : QAccessibleWidget(field, QAccessible::EditableText) {
+        // Screen readers keep names; they learn of a new one only when told.
+        QObject::connect(field, &QLineEdit::textChanged, field,
+                         [field, blank = isBlank(field->text())](const QString& text) mutable {
+                             if (isBlank(text) != blank) {
+                                 blank = !blank;
+                                 QAccessibleEvent event(field, QAccessible::NameChanged);
+                                 QAccessible::updateAccessibility(&event);
+                             }
+                         });
+    }
+
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::TextInterface) {
+            return static_cast<QAccessibleTextInterface*>(this);
+        }
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QString text(QAccessible::Text kind) const override {
+        if (kind == QAccessible::Value) {
+            return field()->text();
+        }
+        if (kind != QAccessible::Name) {
+            return QAccessibleWidget::text(kind);
+        }
+        QString name = field()->accessibleName();
+        if (name.isEmpty()) {
+            const auto labels = QAccessibleWidget::relations(QAccessible::Label);
+            if (!labels.isEmpty()) {
+                name = labels.first().first->text(QAccessible::Name);
+            }
+        }
+        // "Strength : " is said as "Strength".
+        while (!name.isEmpty() && (name.back().isSpace() || name.back() == QLatin1Char(':'))) {
+            name.chop(1);
+        }
+        return isBlank(field()->text()) ? name + QStringLiteral(", blank") : name;
+    }
+
+    QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(QAccessible::Relation match) const override {
+        QList<QPair<QAccessibleInterface*, QAccessible::Relation>> found = QAccessibleWidget::relations(match);
+        found.removeIf([](const auto& relation) { return relation.second & QAccessible::Label; });
+        return found;
+    }
+
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.readOnly = true;
+        state.selectableText = true;
+        return state;
+    }
+
+    // The text interface.
+    void selection(int selectionIndex, int* startOffset, int* endOffset) const override {
+        *startOffset = *endOffset = 0;
+        if (selectionIndex == 0 && field()->hasSelectedText()) {
+            *startOffset = field()->selectionStart();
+            *endOffset = *startOffset + field()->selectionLength();
+        }
+    }
+    int selectionCount() const override { return field()->hasSelectedText() ? 1 : 0; }
+    void addSelection(int startOffset, int endOffset) override { setSelection(0, startOffset, endOffset); }
+    void removeSelection(int selectionIndex) override {
+        if (selectionIndex == 0) {
+            field()->deselect();
+        }
+    }
+    void setSelection(int selectionIndex, int startOffset, int endOffset) override {
+        if (selectionIndex == 0) {
+            field()->setSelection(startOffset, endOffset - startOffset);
+        }
+    }
+    int cursorPosition() const override { return field()->cursorPosition(); }
+    void setCursorPosition(int position) override { field()->setCursorPosition(position); }
+    QString text(int startOffset, int endOffset) const override {
+        return field()->text().mid(startOffset, endOffset - startOffset);
+    }
+    int characterCount() const override { return int(field()->text().size()); }
+
+    // Where the field draws the character, on the screen: from the left of its text, which shows from its start.
+    QRect characterRect(int offset) const override {
+        const QString text = field()->text();
+        if (offset < 0 || offset >= text.size()) {
+            return {};
+        }
+        const QRect area = textArea();
+        const QFontMetrics metrics = field()->fontMetrics();
+        const int x = area.left() + metrics.horizontalAdvance(text.left(offset));
+        const QRect character(x, area.center().y() - metrics.height() / 2, metrics.horizontalAdvance(text.at(offset)),
+                              metrics.height());
+        return {field()->mapToGlobal(character.topLeft()), character.size()};
+    }
+    int offsetAtPoint(const QPoint& point) const override {
+        const QPoint local = field()->mapFromGlobal(point);
+        return field()->rect().contains(local) ? field()->cursorPositionAt(local) : -1;
+    }
+    void scrollToSubstring(int startIndex, int /*endIndex*/) override { field()->setCursorPosition(startIndex); }
+
+    // The field has one font and one colour: its whole text is one run.
+    QString attributes(int offset, int* startOffset, int* endOffset) const override {
+        const int count = characterCount();
+        if (offset < 0 || offset >= count) {
+            *startOffset = *endOffset = std::clamp(offset, 0, count);
+        } else {
+            *startOffset = 0;
+            *endOffset = count;
+        }
+        return {};
+    }
+
+private:
+    QLineEdit* field() const { return static_cast<QLineEdit*>(widget()); }
+
+    // Where the line edit draws its text: the style's contents area less the text margins, and the line edit's own
+    // margin of 2 pixels on each side.
+    QRect textArea() const {
+        QLineEdit* const edit = field();
+        QStyleOptionFrame option;
+        option.initFrom(edit);
+        option.rect = edit->rect();
+        option.lineWidth =
+            edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
+        return edit->style()
+            ->subElementRect(QStyle::SE_LineEditContents, &option, edit)
+            .marginsRemoved(edit->textMargins())
+            .adjusted(2, 0, -2, 0);
+    }
+};
+
+// Set on the fields this interface is for: when Qt first asks for a field's interface, uic may not have made the
+// field read-only yet.
+constexpr char kMarker[] = "murkhollowReadOnlyField";
+
+QAccessibleInterface* fieldAccessible(const QString& className, QObject* object) {
+    if (className == QLatin1String("QLineEdit") && object && object->property(kMarker).toBool()) {
+        if (auto* field = qobject_cast<QLineEdit*>(object)) {
+            return new FieldAccessible(field);
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+namespace ReadOnlyFieldAccessible {
+
+void use(QLineEdit* field) {
+    static const bool installed = [] {
+        QAccessible::installFactory(fieldAccessible);
+        return true;
+    }();
+    static_cast<void>(installed);
+    field->setProperty(kMarker, true);
+    // Setting the text makes Qt make the field's interface, whose kind it keeps: the one made before is dropped.
+    if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(field);
+        made && !dynamic_cast<FieldAccessible*>(made)) {
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+    }
+}
+
+} // namespace ReadOnlyFieldAccessible
