@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/GridCellBlock.h"
+
 #include <QHash>
 #include <QString>
 #include <QtAlgorithms>
@@ -18,7 +20,7 @@
 // block and row rather than one per cell.
 class QHashCellStore {
 public:
-    static constexpr int kBlockShift = 5;
+    static constexpr int kBlockShift = GridCellBlock::kShift;
     static constexpr int kBlockSize = 1 << kBlockShift;
 
     QHashCellStore() = default;
@@ -29,41 +31,34 @@ public:
     // Empty for a cell never written, and for negative coordinates.
     QString text(int col, int row) const {
         const Block* block = find(col, row);
-        return block ? block->cells[col & kBlockMask] : QString();
+        return block ? block->text(col & kBlockMask) : QString();
     }
 
     // The same text without a copy, for reading many cells fast; it stays valid until the cell is written.
     QStringView view(int col, int row) const {
         const Block* block = find(col, row);
-        return block ? QStringView(block->cells[col & kBlockMask]) : QStringView();
+        return block ? block->view(col & kBlockMask) : QStringView();
     }
 
     // Writing empty text clears the cell. Negative coordinates are ignored.
-    void setText(int col, int row, const QString& value) {
-        const bool hasText = !value.isEmpty();
+    void setText(int col, int row, QStringView value) {
         Block* block = find(col, row);
         if (!block) {
-            if (!hasText || col < 0 || row < 0) {
+            if (value.isEmpty() || col < 0 || row < 0) {
                 return;
             }
             block = create(col, row);
         }
-        QString& cell = block->cells[col & kBlockMask];
-        const bool hadText = !cell.isEmpty();
-        if (hasText) {
-            cell = value;
-        } else {
-            cell.clear();
-        }
-        if (hadText != hasText) {
-            countChange(col, row, *block, hasText ? 1 : -1);
+        const int change = block->set(col & kBlockMask, value);
+        if (change != 0) {
+            countChange(col, row, *block, change);
         }
     }
 
     // The number of cells holding text.
     std::ptrdiff_t cellCount() const { return m_cellCount; }
     // The bytes of the blocks and of the hash (with the C library's 16 bytes per allocation), as far as they
-    // can be told from outside QHash; the text itself is not counted.
+    // can be told from outside QHash; the texts too long to be kept in their cells are not counted.
     std::size_t bytes() const;
 
 private:
@@ -71,10 +66,7 @@ private:
     static constexpr std::size_t kRecentRows = 8;
     static constexpr std::uint64_t kNoKey = ~std::uint64_t{0}; // rows and columns are never negative
 
-    struct Block {
-        std::array<QString, kBlockSize> cells;
-        int used = 0; // cells of the block holding text
-    };
+    using Block = GridCellBlock;
 
     struct Recent {
         std::uint64_t key = kNoKey;
@@ -130,9 +122,8 @@ inline QHashCellStore::Block* QHashCellStore::create(int col, int row) {
 }
 
 inline void QHashCellStore::countChange(int col, int row, Block& block, int change) {
-    block.used += change;
     m_cellCount += change;
-    if (block.used != 0) {
+    if (block.used() != 0) {
         return;
     }
     const std::uint64_t gone = key(col, row);

@@ -97,6 +97,10 @@ private slots:
     void clearedCellsLeaveTheOthersIntact();
     void overwrittenCellsCountOnceAndFreeTheirBlocks();
     void writeAfterABlockIsDroppedReadsBack();
+    void textsOfEveryLengthReadBack_data();
+    void textsOfEveryLengthReadBack();
+    void aCellTakesAViewOfItself_data();
+    void aCellTakesAViewOfItself();
     void writesAreAnnouncedTogether();
     void fixedCellsAreDrawnAsFixed();
     void fixedCellsIgnoreTyping_data();
@@ -369,6 +373,67 @@ void TestStringGrid::writeAfterABlockIsDroppedReadsBack() {
     }
     QCOMPARE(store.view(6, 2), QStringLiteral("y"));
     QCOMPARE(store.cellCount(), std::ptrdiff_t(21));
+}
+
+void TestStringGrid::textsOfEveryLengthReadBack_data() {
+    QTest::addColumn<QStringList>("writes");
+    // Texts up to 7 UTF-16 units are kept in the cell itself, longer ones apart: each row writes one cell over
+    // and over across that bound, where a text must neither be cut nor spill into the cells beside it.
+    QTest::newRow("short, long, short") << QStringList{"12", "123456789012", "7"};
+    QTest::newRow("at the bound and one past it") << QStringList{"1234567", "12345678", "1234567", "12345678"};
+    QTest::newRow("long over long") << QStringList{"a text far too long for a cell", "and another one"};
+    QTest::newRow("beyond Latin-1") << QStringList{
+        QString::fromUtf8("\u00c4\u20ac\U0001F3B2"),
+        QString::fromUtf8("\u20ac\u20ac\u20ac\u20ac\u20ac\u20ac\u20ac\u20ac")};
+    QTest::newRow("short cleared") << QStringList{"x", ""};
+    QTest::newRow("long cleared, then short") << QStringList{"twelve chars", "", "5"};
+    QTest::newRow("long, then short, then cleared") << QStringList{"-2147483647", "-1", ""};
+}
+
+void TestStringGrid::textsOfEveryLengthReadBack() {
+    QFETCH(QStringList, writes);
+    GridCellStore store;
+    // The cell's neighbours in its block, and a neighbour row, each holding a text as long as the bound.
+    constexpr int kCol = 40;
+    constexpr int kRow = 3;
+    const QList<QPoint> neighbours = {{kCol - 1, kRow}, {kCol + 1, kRow}, {kCol, kRow - 1}, {kCol, kRow + 1}};
+    for (const QPoint& at : neighbours) {
+        store.setText(at.x(), at.y(), QStringLiteral("nb%1/%2").arg(at.x() % 10).arg(at.y()));
+    }
+    for (const QString& text : writes) {
+        store.setText(kCol, kRow, text);
+        QCOMPARE(store.text(kCol, kRow), text);
+        QCOMPARE(store.view(kCol, kRow).toString(), text);
+        QCOMPARE(store.text(kCol, kRow).isNull(), text.isEmpty());
+        QCOMPARE(store.cellCount(), std::ptrdiff_t(neighbours.size() + (text.isEmpty() ? 0 : 1)));
+        for (const QPoint& at : neighbours) {
+            QCOMPARE(store.text(at.x(), at.y()), QStringLiteral("nb%1/%2").arg(at.x() % 10).arg(at.y()));
+        }
+    }
+}
+
+void TestStringGrid::aCellTakesAViewOfItself_data() {
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("length");
+    // A cell written with a view of its own text, which the write replaces: kept in the cell or apart, before
+    // and after.
+    QTest::newRow("short from short") << QStringLiteral("1234567") << 2 << 3;
+    QTest::newRow("short from long") << QStringLiteral("a text kept apart") << 2 << 4;
+    QTest::newRow("long from long") << QStringLiteral("a text kept apart") << 2 << 12;
+    QTest::newRow("the whole of a long text") << QStringLiteral("a text kept apart") << 0 << 17;
+    QTest::newRow("the whole of a short text") << QStringLiteral("abc") << 0 << 3;
+}
+
+void TestStringGrid::aCellTakesAViewOfItself() {
+    QFETCH(QString, before);
+    QFETCH(int, from);
+    QFETCH(int, length);
+    GridCellStore store;
+    store.setText(9, 1, before);
+    store.setText(9, 1, store.view(9, 1).mid(from, length));
+    QCOMPARE(store.text(9, 1), before.mid(from, length));
+    QCOMPARE(store.cellCount(), std::ptrdiff_t(1));
 }
 
 void TestStringGrid::writesAreAnnouncedTogether() {

@@ -67,10 +67,9 @@ GridCellStore::Block* GridCellStore::create(int col, int row) {
     return block;
 }
 
-void GridCellStore::countChange(int col, int row, Block& block, int change) {
-    block.used += change;
+void GridCellStore::countChange(int col, int row, const Block& block, int change) {
     m_cellCount += change;
-    if (block.used == 0) {
+    if (block.used() == 0) {
         erase(col, row);
     }
 }
