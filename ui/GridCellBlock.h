@@ -57,9 +57,15 @@ public:
         const int had = cell.size != 0 ? 1 : 0;
         QString* old = outside(cell);
         if (value.size() <= kInlineChars) {
-            if (!value.isEmpty()) {
-                std::memmove(cell.chars, value.utf16(), std::size_t(value.size()) * sizeof(char16_t));
+            // Copied through a buffer of fixed length, read before the cell is written: a roll writes a million
+            // cells, where a call of memmove costs more than the copy, and the value may lie in the cell.
+            char16_t chars[kInlineChars] = {};
+            for (qsizetype i = 0; i < kInlineChars; ++i) {
+                if (i < value.size()) {
+                    chars[i] = value.utf16()[i];
+                }
             }
+            std::memcpy(cell.chars, chars, sizeof chars);
             cell.size = std::uint16_t(value.size());
             delete old;
         } else if (old) {
