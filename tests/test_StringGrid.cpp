@@ -97,6 +97,7 @@ private slots:
     void clearedCellsLeaveTheOthersIntact();
     void overwrittenCellsCountOnceAndFreeTheirBlocks();
     void writeAfterABlockIsDroppedReadsBack();
+    void aWalkAlongARowFindsEveryBlock();
     void textsOfEveryLengthReadBack_data();
     void textsOfEveryLengthReadBack();
     void aCellTakesAViewOfItself_data();
@@ -373,6 +374,44 @@ void TestStringGrid::writeAfterABlockIsDroppedReadsBack() {
     }
     QCOMPARE(store.view(6, 2), QStringLiteral("y"));
     QCOMPARE(store.cellCount(), std::ptrdiff_t(21));
+}
+
+// A walk along a row finds the row's next block ahead of reaching it; blocks made and dropped in any order, also
+// during a walk, must leave it neither a block that is gone nor a missing one that exists.
+void TestStringGrid::aWalkAlongARowFindsEveryBlock() {
+    GridCellStore store;
+    constexpr int kBlocks = 12;
+    constexpr int kRow = 2;
+    const auto at = [](int block) { return block * GridCellStore::kBlockSize + 3; };
+    QList<QString> expected(kBlocks);
+    const auto walk = [&] {
+        for (int col = 0; col < kBlocks * GridCellStore::kBlockSize; ++col) {
+            const QString want =
+                col % GridCellStore::kBlockSize == 3 ? expected[col / GridCellStore::kBlockSize] : QString();
+            if (store.text(col, kRow) != want || store.view(col, kRow) != want) {
+                return QStringLiteral("column %1 reads '%2'").arg(col).arg(store.text(col, kRow));
+            }
+        }
+        return QString();
+    };
+    // Made from the right to the left, so that each block is made after the one it is followed by.
+    for (int block = kBlocks - 1; block >= 0; --block) {
+        expected[block] = QString::number(block);
+        store.setText(at(block), kRow, expected[block]);
+    }
+    QCOMPARE(walk(), QString());
+    // Every third block dropped, and every other one made again, while a walk has just read the one before it.
+    for (int block = 0; block + 1 < kBlocks; ++block) {
+        QCOMPARE(store.text(at(block), kRow), expected[block]);
+        if (block % 3 == 0) {
+            expected[block + 1].clear();
+            store.setText(at(block + 1), kRow, QString());
+        } else if (block % 3 == 1 && expected[block + 1].isEmpty()) {
+            expected[block + 1] = QStringLiteral("again");
+            store.setText(at(block + 1), kRow, expected[block + 1]);
+        }
+    }
+    QCOMPARE(walk(), QString());
 }
 
 void TestStringGrid::textsOfEveryLengthReadBack_data() {

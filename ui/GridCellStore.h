@@ -15,9 +15,10 @@
 // the cells themselves). A block exists only while one of its
 // cells holds text, so storage follows the cells written, never the grid's counts: a column that never held
 // text costs nothing. Blocks are found through an open-addressing table (linear probing, at most half full)
-// of the blocks that exist. The block last used in each of a few rows is remembered, so that a walk along
-// the columns, as a roll makes, needs one table lookup per block and row rather than one per cell
-// (bench/bench_grid.cpp's BM_ReadCells times a cell's reading against a QString's copy).
+// of the blocks that exist. The block last used in each of a few rows is remembered, with the row's next
+// block, so that a walk along the columns, as a roll makes, needs one table lookup per block and row rather
+// than one per cell, and finds the next block's memory already fetched (bench/bench_grid.cpp's BM_ReadCells
+// times a cell's reading against a QString's copy).
 class GridCellStore {
 public:
     static constexpr int kBlockShift = GridCellBlock::kShift;
@@ -73,9 +74,12 @@ private:
         Block* block = nullptr;
     };
 
+    // Every write looks its block up through here first, so an entry's blocks are never stale: a block created
+    // or dropped is the entry's own.
     struct Recent {
         std::uint64_t key = kNoKey;
         Block* block = nullptr; // null: known to be absent
+        Block* next = nullptr;  // the block after it in its row, or null
     };
 
     static std::uint64_t key(int col, int row) {
@@ -89,10 +93,11 @@ private:
         const std::uint64_t wanted = key(col, row);
         Recent& recent = m_recent[std::size_t(row) % kRecentRows];
         if (recent.key != wanted) {
-            recent = {wanted, lookup(wanted)};
+            moveRecent(recent, wanted);
         }
         return recent.block;
     }
+    void moveRecent(Recent& recent, std::uint64_t wanted) const;
 
     std::size_t home(std::uint64_t key) const;
     Block* lookup(std::uint64_t wanted) const;
