@@ -71,6 +71,7 @@ private:
     struct Recent {
         std::uint64_t key = kNoKey;
         Block* block = nullptr; // null: known to be absent
+        Block* next = nullptr;  // the block after it in its row, or null
     };
 
     static std::uint64_t key(int col, int row) {
@@ -84,9 +85,22 @@ private:
         const std::uint64_t wanted = key(col, row);
         Recent& recent = m_recent[std::size_t(row) % kRecentRows];
         if (recent.key != wanted) {
-            recent = {wanted, m_blocks.value(wanted, nullptr)};
+            moveRecent(recent, wanted);
         }
         return recent.block;
+    }
+
+    // As GridCellStore's: a walk along a row has the row's next block looked up and fetched ahead.
+    void moveRecent(Recent& recent, std::uint64_t wanted) const {
+        Block* block = recent.key != kNoKey && recent.key + 1 == wanted ? recent.next : m_blocks.value(wanted, nullptr);
+        Block* next = m_blocks.value(wanted + 1, nullptr);
+        if (next) {
+            const auto* bytes = reinterpret_cast<const char*>(next);
+            for (std::size_t offset = 0; offset < sizeof(Block); offset += 64) {
+                __builtin_prefetch(bytes + offset);
+            }
+        }
+        recent = {wanted, block, next};
     }
 
     Block* create(int col, int row);
@@ -117,7 +131,7 @@ inline QHashCellStore::Block* QHashCellStore::create(int col, int row) {
     const std::uint64_t newKey = key(col, row);
     auto* block = new Block;
     m_blocks.insert(newKey, block);
-    m_recent[std::size_t(row) % kRecentRows] = {newKey, block};
+    m_recent[std::size_t(row) % kRecentRows] = {newKey, block, m_blocks.value(newKey + 1, nullptr)};
     return block;
 }
 

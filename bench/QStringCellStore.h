@@ -80,6 +80,7 @@ private:
     struct Recent {
         std::uint64_t key = kNoKey;
         Block* block = nullptr; // null: known to be absent
+        Block* next = nullptr;  // the block after it in its row, or null
     };
 
     static std::uint64_t key(int col, int row) {
@@ -93,9 +94,22 @@ private:
         const std::uint64_t wanted = key(col, row);
         Recent& recent = m_recent[std::size_t(row) % kRecentRows];
         if (recent.key != wanted) {
-            recent = {wanted, lookup(wanted)};
+            moveRecent(recent, wanted);
         }
         return recent.block;
+    }
+
+    // As GridCellStore's: a walk along a row has the row's next block looked up and fetched ahead.
+    void moveRecent(Recent& recent, std::uint64_t wanted) const {
+        Block* block = recent.key != kNoKey && recent.key + 1 == wanted ? recent.next : lookup(wanted);
+        Block* next = lookup(wanted + 1);
+        if (next) {
+            const auto* bytes = reinterpret_cast<const char*>(next);
+            for (std::size_t offset = 0; offset < sizeof(Block); offset += 64) {
+                __builtin_prefetch(bytes + offset);
+            }
+        }
+        recent = {wanted, block, next};
     }
 
     // As in GridCellStore: eight consecutive blocks of a row share a run of eight adjacent slots.
@@ -167,7 +181,7 @@ inline QStringCellStore::Block* QStringCellStore::create(int col, int row) {
     auto* block = new Block;
     place(newKey, block);
     ++m_blockCount;
-    m_recent[std::size_t(row) % kRecentRows] = {newKey, block};
+    m_recent[std::size_t(row) % kRecentRows] = {newKey, block, lookup(newKey + 1)};
     return block;
 }
 

@@ -12,13 +12,12 @@
 // The text of every cell a StringGrid was ever given, addressed by column and row (neither negative).
 //
 // Cells are held in blocks of kBlockSize adjacent columns of one row (GridCellBlock, which keeps short texts in
-// the cells themselves). A block exists only while one of its
-// cells holds text, so storage follows the cells written, never the grid's counts: a column that never held
-// text costs nothing. Blocks are found through an open-addressing table (linear probing, at most half full)
-// of the blocks that exist. The block last used in each of a few rows is remembered, with the row's next
-// block, so that a walk along the columns, as a roll makes, needs one table lookup per block and row rather
-// than one per cell, and finds the next block's memory already fetched (bench/bench_grid.cpp's BM_ReadCells
-// times a cell's reading against a QString's copy).
+// the cells themselves). A block exists only while one of its cells holds text, so storage follows the cells
+// written, never the grid's counts: a column that never held text costs nothing. Blocks are found through an
+// open-addressing table (linear probing, at most half full) of the blocks that exist. The block last used in each of a
+// few rows is remembered, with the row's next block, so that a walk along the columns, as a roll makes, needs one table
+// lookup per block and row rather than one per cell, and finds the next block's memory already fetched
+// (bench/bench_grid.cpp's BM_ReadCells times a cell's reading against a QString's copy).
 class GridCellStore {
 public:
     static constexpr int kBlockShift = GridCellBlock::kShift;
