@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/GridCellBlock.h"
+
 #include <QHash>
 #include <QString>
 #include <QtAlgorithms>
@@ -18,7 +20,7 @@
 // block and row rather than one per cell.
 class QHashCellStore {
 public:
-    static constexpr int kBlockShift = 5;
+    static constexpr int kBlockShift = GridCellBlock::kShift;
     static constexpr int kBlockSize = 1 << kBlockShift;
 
     QHashCellStore() = default;
@@ -29,41 +31,34 @@ public:
     // Empty for a cell never written, and for negative coordinates.
     QString text(int col, int row) const {
         const Block* block = find(col, row);
-        return block ? block->cells[col & kBlockMask] : QString();
+        return block ? block->text(col & kBlockMask) : QString();
     }
 
     // The same text without a copy, for reading many cells fast; it stays valid until the cell is written.
     QStringView view(int col, int row) const {
         const Block* block = find(col, row);
-        return block ? QStringView(block->cells[col & kBlockMask]) : QStringView();
+        return block ? block->view(col & kBlockMask) : QStringView();
     }
 
     // Writing empty text clears the cell. Negative coordinates are ignored.
-    void setText(int col, int row, const QString& value) {
-        const bool hasText = !value.isEmpty();
+    void setText(int col, int row, QStringView value) {
         Block* block = find(col, row);
         if (!block) {
-            if (!hasText || col < 0 || row < 0) {
+            if (value.isEmpty() || col < 0 || row < 0) {
                 return;
             }
             block = create(col, row);
         }
-        QString& cell = block->cells[col & kBlockMask];
-        const bool hadText = !cell.isEmpty();
-        if (hasText) {
-            cell = value;
-        } else {
-            cell.clear();
-        }
-        if (hadText != hasText) {
-            countChange(col, row, *block, hasText ? 1 : -1);
+        const int change = block->set(col & kBlockMask, value);
+        if (change != 0) {
+            countChange(col, row, *block, change);
         }
     }
 
     // The number of cells holding text.
     std::ptrdiff_t cellCount() const { return m_cellCount; }
     // The bytes of the blocks and of the hash (with the C library's 16 bytes per allocation), as far as they
-    // can be told from outside QHash; the text itself is not counted.
+    // can be told from outside QHash; the texts too long to be kept in their cells are not counted.
     std::size_t bytes() const;
 
 private:
@@ -71,14 +66,12 @@ private:
     static constexpr std::size_t kRecentRows = 8;
     static constexpr std::uint64_t kNoKey = ~std::uint64_t{0}; // rows and columns are never negative
 
-    struct Block {
-        std::array<QString, kBlockSize> cells;
-        int used = 0; // cells of the block holding text
-    };
+    using Block = GridCellBlock;
 
     struct Recent {
         std::uint64_t key = kNoKey;
         Block* block = nullptr; // null: known to be absent
+        Block* next = nullptr;  // the block after it in its row, or null
     };
 
     static std::uint64_t key(int col, int row) {
@@ -92,9 +85,22 @@ private:
         const std::uint64_t wanted = key(col, row);
         Recent& recent = m_recent[std::size_t(row) % kRecentRows];
         if (recent.key != wanted) {
-            recent = {wanted, m_blocks.value(wanted, nullptr)};
+            moveRecent(recent, wanted);
         }
         return recent.block;
+    }
+
+    // As GridCellStore's: a walk along a row has the row's next block looked up and fetched ahead.
+    void moveRecent(Recent& recent, std::uint64_t wanted) const {
+        Block* block = recent.key != kNoKey && recent.key + 1 == wanted ? recent.next : m_blocks.value(wanted, nullptr);
+        Block* next = m_blocks.value(wanted + 1, nullptr);
+        if (next) {
+            const auto* bytes = reinterpret_cast<const char*>(next);
+            for (std::size_t offset = 0; offset < sizeof(Block); offset += 64) {
+                __builtin_prefetch(bytes + offset);
+            }
+        }
+        recent = {wanted, block, next};
     }
 
     Block* create(int col, int row);
@@ -125,14 +131,13 @@ inline QHashCellStore::Block* QHashCellStore::create(int col, int row) {
     const std::uint64_t newKey = key(col, row);
     auto* block = new Block;
     m_blocks.insert(newKey, block);
-    m_recent[std::size_t(row) % kRecentRows] = {newKey, block};
+    m_recent[std::size_t(row) % kRecentRows] = {newKey, block, m_blocks.value(newKey + 1, nullptr)};
     return block;
 }
 
 inline void QHashCellStore::countChange(int col, int row, Block& block, int change) {
-    block.used += change;
     m_cellCount += change;
-    if (block.used != 0) {
+    if (block.used() != 0) {
         return;
     }
     const std::uint64_t gone = key(col, row);

@@ -1,16 +1,17 @@
-// The grid's cell store (its blocks found through an open-addressing table of its own) side by side with the
-// same store finding its blocks through a QHash, on what the Battle page asks of the store over 1,000,000
-// columns:
+// The grid's cell store (its blocks found through an open-addressing table of its own, its short texts kept in
+// the cells themselves) side by side with the same store finding its blocks through a QHash, and with the same
+// store holding a QString in every cell, on what the Battle page asks of the store over 1,000,000 columns:
 //
 //   fill    rows 1 to 4 of every column written, each cell a text of its own, as if typed;
 //   roll    what rollParty does with the store: rows 1 to 4 of every column read as numbers, the dice rolled,
-//           row 5 written (totals of the same value share one text);
+//           row 5 written (totals of the same value converted once);
 //   repaint the cells a repaint of the Battle page's grid reads (8 columns by 6 rows);
 //   memory  heap bytes per column once the columns are filled and rolled (mallinfo2: chunks in use).
 //
 // A change of the column count does not touch the store, so both stores cost the same there (bench_grid).
-// After the timings it prints whether either store wins by a margin that counts.
+// After the timings it prints whether ours wins against either by a margin that counts.
 #include "bench/QHashCellStore.h"
+#include "bench/QStringCellStore.h"
 #include "rules/Dice.h"
 #include "ui/EntryText.h"
 #include "ui/GridCellStore.h"
@@ -59,7 +60,7 @@ template <typename Store> void fill(Store& store) {
     }
 }
 
-// The text of each total, shared by every column with that total, as the Battle page keeps them.
+// The text of each total, converted once for every column with that total, as the Battle page keeps them.
 class TotalTexts {
 public:
     const QString& of(std::int32_t value) {
@@ -146,12 +147,16 @@ template <typename Store> void BM_Memory(benchmark::State& state) {
 
 BENCHMARK(BM_Fill<GridCellStore>)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Fill<QHashCellStore>)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Fill<QStringCellStore>)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Roll<GridCellStore>)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Roll<QHashCellStore>)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Roll<QStringCellStore>)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Repaint<GridCellStore>);
 BENCHMARK(BM_Repaint<QHashCellStore>);
+BENCHMARK(BM_Repaint<QStringCellStore>);
 BENCHMARK(BM_Memory<GridCellStore>)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Memory<QHashCellStore>)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Memory<QStringCellStore>)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The time of one roll's store work, in milliseconds, on a store filled beforehand.
 template <typename Store> double rollMs(Store& store) {
@@ -188,34 +193,49 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    // A player waits for the whole roll, which bench_grid's BM_Roll must keep under 60 ms and which already
-    // comes close to that: a store that costs a tenth of that budget more is a margin that counts. Memory
+    // A player waits for the whole roll, which bench_grid's BM_Roll must keep under 60 ms: a store that costs a
+    // tenth of that budget more is a margin that counts. Memory
     // counts against the budget of 300 bytes per column for the whole grid.
     constexpr double kNoticeableMs = 6;
     constexpr double kNoticeableBytes = 30;
     RandSeed(1);
     GridCellStore own;
     QHashCellStore qhash;
+    QStringCellStore qstring;
     fill(own);
     fill(qhash);
-    // Taken in turns, so that a change in the machine's load falls on both alike.
-    std::vector<double> ownTimes, qhashTimes;
+    fill(qstring);
+    // Taken in turns, so that a change in the machine's load falls on all alike.
+    std::vector<double> ownTimes, qhashTimes, qstringTimes;
     for (int i = 0; i < 9; ++i) {
         ownTimes.push_back(rollMs(own));
         qhashTimes.push_back(rollMs(qhash));
+        qstringTimes.push_back(rollMs(qstring));
     }
     const double ownMs = median(ownTimes);
     const double qhashMs = median(qhashTimes);
+    const double qstringMs = median(qstringTimes);
     const double ownBytes = heapPerColumn<GridCellStore>();
     const double qhashBytes = heapPerColumn<QHashCellStore>();
-    std::printf("\na roll over %d columns without the view (medians of 9, in turns): open addressing (ours) "
-                "%.1f ms, QHash %.1f ms\n",
-                kColumns, ownMs, qhashMs);
-    std::printf("heap per column: open addressing (ours) %.1f B, QHash %.1f B\n", ownBytes, qhashBytes);
-    const bool ownWins = qhashMs - ownMs >= kNoticeableMs || qhashBytes - ownBytes >= kNoticeableBytes;
-    std::printf("verdict: %s\n", ownWins ? "ours wins by a margin that counts (a tenth of the roll's 60 ms, or "
-                                           "30 B a column): keep the open-addressing table"
-                                         : "no margin that counts (a tenth of the roll's 60 ms, or 30 B a column): "
-                                           "use QHash");
+    const double qstringBytes = heapPerColumn<QStringCellStore>();
+    std::printf("\na roll over %d columns without the view (medians of 9, in turns): ours %.1f ms, on QHash %.1f ms, "
+                "with QString cells %.1f ms\n",
+                kColumns, ownMs, qhashMs, qstringMs);
+    std::printf("heap per column: ours %.1f B, on QHash %.1f B, with QString cells %.1f B\n", ownBytes, qhashBytes,
+                qstringBytes);
+    const auto wins = [&](double otherMs, double otherBytes) {
+        return otherMs - ownMs >= kNoticeableMs || otherBytes - ownBytes >= kNoticeableBytes;
+    };
+    std::printf("verdict on the table: %s\n",
+                wins(qhashMs, qhashBytes) ? "ours wins by a margin that counts (a tenth of the roll's 60 ms, or 30 B a "
+                                            "column): keep the open-addressing table"
+                                          : "no margin that counts (a tenth of the roll's 60 ms, or 30 B a column): "
+                                            "use QHash");
+    std::printf("verdict on the cells: %s\n",
+                wins(qstringMs, qstringBytes)
+                    ? "ours win by a margin that counts (a tenth of the roll's 60 ms, or 30 "
+                      "B a column): keep short texts in the cells"
+                    : "no margin that counts (a tenth of the roll's 60 ms, or 30 B a column): "
+                      "use a QString in every cell");
     return 0;
 }

@@ -19,6 +19,7 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdint>
 #include <cstdio>
@@ -229,12 +230,15 @@ BENCHMARK(BM_Roll<FrozenViewGrid>)->Apply(columnCounts);
 BENCHMARK(BM_ReadCells)->Arg(StringGrid::kMaxColCount)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RollLargestWeaponDice)->Unit(benchmark::kMillisecond);
 
-// Prints the results as usual and keeps the times and counters at the largest count, by benchmark and grid.
+// Prints the results as usual and keeps the times and counters at the largest count, by benchmark and grid:
+// with repetitions their median, otherwise the one run. (With repetitions the library reports each run, unless
+// told to report aggregates only, and then the mean, median, standard deviation and coefficient of variation.)
 class KeepingReporter : public benchmark::ConsoleReporter {
 public:
     struct Figures {
         double ms = -1;
         double heapPerColumn = -1;
+        bool median = false;
     };
     std::map<std::string, Figures> kept;
 
@@ -246,10 +250,15 @@ public:
         for (const Run& run : runs) {
             const std::string name = run.benchmark_name();
             const std::size_t at = name.find(largest);
-            if (run.error_occurred || at == std::string::npos) {
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (run.error_occurred || at == std::string::npos || (run.run_type == Run::RT_Aggregate && !median)) {
                 continue;
             }
             Figures& figures = kept[name.substr(0, at)];
+            if (figures.median && !median) {
+                continue;
+            }
+            figures.median = median;
             figures.ms = run.GetAdjustedRealTime();
             const auto heap = run.counters.find("heap_B/col");
             if (heap != run.counters.end()) {
@@ -280,8 +289,10 @@ void printVerdict(const KeepingReporter& reporter) {
     // Memory matters against the budget of 300 bytes per column.
     constexpr double kNoticeableMs = 16;
     constexpr double kNoticeableBytes = 50;
-    std::printf("\nat %d columns, own pane against a second view (Qt's frozen-column example):\n",
-                StringGrid::kMaxColCount);
+    const bool medians =
+        std::any_of(reporter.kept.begin(), reporter.kept.end(), [](const auto& entry) { return entry.second.median; });
+    std::printf("\nat %d columns, own pane against a second view (Qt's frozen-column example)%s:\n",
+                StringGrid::kMaxColCount, medians ? ", medians of the repetitions" : "");
     bool ownWins = false;
     bool compared = false;
     for (const char* benchmark : {"BM_Roll", "BM_FirstRoll", "BM_ColCountToNAndBack", "BM_Repaint"}) {

@@ -111,19 +111,7 @@ std::int32_t ReadIntegerEntry(std::string_view text) {
     return trimmed.empty() ? 0 : StrToInt(trimmed);
 }
 
-std::int32_t ReadIntegerEntry(std::u16string_view text) {
-    // Cells are read by the million in a big battle, and nearly all of them hold a few plain digits. Up to nine
-    // of them always make a valid value below 2^31, which the general rules would give as well.
-    if (!text.empty() && text.size() <= 9) {
-        std::int32_t value = 0;
-        std::size_t digits = 0;
-        for (; digits < text.size() && text[digits] >= u'0' && text[digits] <= u'9'; ++digits) {
-            value = value * 10 + (text[digits] - u'0');
-        }
-        if (digits == text.size()) {
-            return value;
-        }
-    }
+std::int32_t readOtherIntegerEntry(std::u16string_view text) {
     // Other short plain-ASCII texts are converted on the stack instead of through a heap-allocated UTF-8 copy.
     // Both give the same bytes.
     constexpr std::size_t kShort = 64;

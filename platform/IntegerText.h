@@ -29,6 +29,22 @@ std::string_view trimControlsAndBlanks(std::string_view text);
 // through StrToInt, whose error names the trimmed text.
 std::int32_t ReadIntegerEntry(std::string_view text);
 
+// ReadIntegerEntry for UTF-16 text other than one to nine plain digits.
+std::int32_t readOtherIntegerEntry(std::u16string_view text);
+
 // The same rule for UTF-16 text, as the window's fields and cells hold it; the error names the trimmed text in
-// UTF-8. A text of one to nine plain digits is read without the general conversion.
-std::int32_t ReadIntegerEntry(std::u16string_view text);
+// UTF-8. A text of one to nine plain digits, as a battle's cells hold by the million, is read here without a
+// call: up to nine of them always make a valid value below 2^31, which the general rules would give as well.
+inline std::int32_t ReadIntegerEntry(std::u16string_view text) {
+    if (!text.empty() && text.size() <= 9) {
+        std::int32_t value = 0;
+        std::size_t digits = 0;
+        for (; digits < text.size() && text[digits] >= u'0' && text[digits] <= u'9'; ++digits) {
+            value = value * 10 + (text[digits] - u'0');
+        }
+        if (digits == text.size()) {
+            return value;
+        }
+    }
+    return readOtherIntegerEntry(text);
+}

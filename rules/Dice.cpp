@@ -59,7 +59,8 @@ struct Draws {
     }
 };
 
-std::int32_t drawFace() {
+// Inlined into the loop of RollDice, whose dice are rolled by the million in a big battle (bench_dice times them).
+[[gnu::always_inline]] inline std::int32_t drawFace() {
     Draws draws;
     return std::uniform_int_distribution<std::int32_t>(1, 6)(draws);
 }

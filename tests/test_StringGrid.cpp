@@ -97,6 +97,11 @@ private slots:
     void clearedCellsLeaveTheOthersIntact();
     void overwrittenCellsCountOnceAndFreeTheirBlocks();
     void writeAfterABlockIsDroppedReadsBack();
+    void aWalkAlongARowFindsEveryBlock();
+    void textsOfEveryLengthReadBack_data();
+    void textsOfEveryLengthReadBack();
+    void aCellTakesAViewOfItself_data();
+    void aCellTakesAViewOfItself();
     void writesAreAnnouncedTogether();
     void fixedCellsAreDrawnAsFixed();
     void fixedCellsIgnoreTyping_data();
@@ -369,6 +374,105 @@ void TestStringGrid::writeAfterABlockIsDroppedReadsBack() {
     }
     QCOMPARE(store.view(6, 2), QStringLiteral("y"));
     QCOMPARE(store.cellCount(), std::ptrdiff_t(21));
+}
+
+// A walk along a row finds the row's next block ahead of reaching it; blocks made and dropped in any order, also
+// during a walk, must leave it neither a block that is gone nor a missing one that exists.
+void TestStringGrid::aWalkAlongARowFindsEveryBlock() {
+    GridCellStore store;
+    constexpr int kBlocks = 12;
+    constexpr int kRow = 2;
+    const auto at = [](int block) { return block * GridCellStore::kBlockSize + 3; };
+    QList<QString> expected(kBlocks);
+    const auto walk = [&] {
+        for (int col = 0; col < kBlocks * GridCellStore::kBlockSize; ++col) {
+            const QString want =
+                col % GridCellStore::kBlockSize == 3 ? expected[col / GridCellStore::kBlockSize] : QString();
+            if (store.text(col, kRow) != want || store.view(col, kRow) != want) {
+                return QStringLiteral("column %1 reads '%2'").arg(col).arg(store.text(col, kRow));
+            }
+        }
+        return QString();
+    };
+    // Made from the right to the left, so that each block is made after the one it is followed by.
+    for (int block = kBlocks - 1; block >= 0; --block) {
+        expected[block] = QString::number(block);
+        store.setText(at(block), kRow, expected[block]);
+    }
+    QCOMPARE(walk(), QString());
+    // Every third block dropped, and every other one made again, while a walk has just read the one before it.
+    for (int block = 0; block + 1 < kBlocks; ++block) {
+        QCOMPARE(store.text(at(block), kRow), expected[block]);
+        if (block % 3 == 0) {
+            expected[block + 1].clear();
+            store.setText(at(block + 1), kRow, QString());
+        } else if (block % 3 == 1 && expected[block + 1].isEmpty()) {
+            expected[block + 1] = QStringLiteral("again");
+            store.setText(at(block + 1), kRow, expected[block + 1]);
+        }
+    }
+    QCOMPARE(walk(), QString());
+}
+
+void TestStringGrid::textsOfEveryLengthReadBack_data() {
+    QTest::addColumn<QStringList>("writes");
+    // Texts up to 7 UTF-16 units are kept in the cell itself, longer ones apart: each row writes one cell over
+    // and over across that bound, where a text must neither be cut nor spill into the cells beside it.
+    QTest::newRow("short, long, short") << QStringList{"12", "123456789012", "7"};
+    QTest::newRow("at the bound and one past it") << QStringList{"1234567", "12345678", "1234567", "12345678"};
+    QTest::newRow("long over long") << QStringList{"a text far too long for a cell", "and another one"};
+    QTest::newRow("beyond Latin-1") << QStringList{
+        QString::fromUtf8("\u00c4\u20ac\U0001F3B2"),
+        QString::fromUtf8("\u20ac\u20ac\u20ac\u20ac\u20ac\u20ac\u20ac\u20ac")};
+    QTest::newRow("short cleared") << QStringList{"x", ""};
+    QTest::newRow("long cleared, then short") << QStringList{"twelve chars", "", "5"};
+    QTest::newRow("long, then short, then cleared") << QStringList{"-2147483647", "-1", ""};
+}
+
+void TestStringGrid::textsOfEveryLengthReadBack() {
+    QFETCH(QStringList, writes);
+    GridCellStore store;
+    // The cell's neighbours in its block, and a neighbour row, each holding a text as long as the bound.
+    constexpr int kCol = 40;
+    constexpr int kRow = 3;
+    const QList<QPoint> neighbours = {{kCol - 1, kRow}, {kCol + 1, kRow}, {kCol, kRow - 1}, {kCol, kRow + 1}};
+    for (const QPoint& at : neighbours) {
+        store.setText(at.x(), at.y(), QStringLiteral("nb%1/%2").arg(at.x() % 10).arg(at.y()));
+    }
+    for (const QString& text : writes) {
+        store.setText(kCol, kRow, text);
+        QCOMPARE(store.text(kCol, kRow), text);
+        QCOMPARE(store.view(kCol, kRow).toString(), text);
+        QCOMPARE(store.text(kCol, kRow).isNull(), text.isEmpty());
+        QCOMPARE(store.cellCount(), std::ptrdiff_t(neighbours.size() + (text.isEmpty() ? 0 : 1)));
+        for (const QPoint& at : neighbours) {
+            QCOMPARE(store.text(at.x(), at.y()), QStringLiteral("nb%1/%2").arg(at.x() % 10).arg(at.y()));
+        }
+    }
+}
+
+void TestStringGrid::aCellTakesAViewOfItself_data() {
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("length");
+    // A cell written with a view of its own text, which the write replaces: kept in the cell or apart, before
+    // and after.
+    QTest::newRow("short from short") << QStringLiteral("1234567") << 2 << 3;
+    QTest::newRow("short from long") << QStringLiteral("a text kept apart") << 2 << 4;
+    QTest::newRow("long from long") << QStringLiteral("a text kept apart") << 2 << 12;
+    QTest::newRow("the whole of a long text") << QStringLiteral("a text kept apart") << 0 << 17;
+    QTest::newRow("the whole of a short text") << QStringLiteral("abc") << 0 << 3;
+}
+
+void TestStringGrid::aCellTakesAViewOfItself() {
+    QFETCH(QString, before);
+    QFETCH(int, from);
+    QFETCH(int, length);
+    GridCellStore store;
+    store.setText(9, 1, before);
+    store.setText(9, 1, store.view(9, 1).mid(from, length));
+    QCOMPARE(store.text(9, 1), before.mid(from, length));
+    QCOMPARE(store.cellCount(), std::ptrdiff_t(1));
 }
 
 void TestStringGrid::writesAreAnnouncedTogether() {

@@ -40,9 +40,9 @@ std::int32_t wrappingMultiply(std::int32_t a, std::int32_t b) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) * static_cast<std::uint32_t>(b));
 }
 
-// The text of each total a roll writes. Totals repeat across the columns of a big battle, so every column with
-// the same total shares one string rather than each cell allocating its own: a direct-mapped cache that keeps
-// the text of the last value seen in each slot.
+// The text of each total a roll writes. Totals repeat across the columns of a big battle, so each value is
+// converted once rather than once a column: a direct-mapped cache that keeps the text of the last value seen in
+// each slot.
 class TotalTexts {
 public:
     const QString& of(std::int32_t value) {

@@ -10,6 +10,7 @@ namespace {
 constexpr int kRunShift = 3;
 constexpr std::uint64_t kRunMask = (std::uint64_t{1} << kRunShift) - 1;
 constexpr std::size_t kFirstTableSize = 16;
+constexpr std::size_t kCacheLine = 64;
 
 } // namespace
 
@@ -39,6 +40,21 @@ GridCellStore::Block* GridCellStore::lookup(std::uint64_t wanted) const {
     }
 }
 
+// A walk along a row goes on into the row's next block: it is looked up now and its memory fetched while the
+// walk reads this one, which keeps a roll from waiting on memory at every block. Keys of adjacent blocks of a
+// row differ by one (a column's block number never reaches the row's bits).
+void GridCellStore::moveRecent(Recent& recent, std::uint64_t wanted) const {
+    Block* block = recent.key != kNoKey && recent.key + 1 == wanted ? recent.next : lookup(wanted);
+    Block* next = lookup(wanted + 1);
+    if (next) {
+        const auto* bytes = reinterpret_cast<const char*>(next);
+        for (std::size_t offset = 0; offset < sizeof(Block); offset += kCacheLine) {
+            __builtin_prefetch(bytes + offset);
+        }
+    }
+    recent = {wanted, block, next};
+}
+
 void GridCellStore::place(std::uint64_t newKey, Block* block) {
     const std::size_t mask = m_slots.size() - 1;
     std::size_t i = home(newKey);
@@ -63,14 +79,13 @@ GridCellStore::Block* GridCellStore::create(int col, int row) {
     auto* block = new Block;
     place(newKey, block);
     ++m_blockCount;
-    m_recent[std::size_t(row) % kRecentRows] = {newKey, block};
+    m_recent[std::size_t(row) % kRecentRows] = {newKey, block, lookup(newKey + 1)};
     return block;
 }
 
-void GridCellStore::countChange(int col, int row, Block& block, int change) {
-    block.used += change;
+void GridCellStore::countChange(int col, int row, const Block& block, int change) {
     m_cellCount += change;
-    if (block.used == 0) {
+    if (block.used() == 0) {
         erase(col, row);
     }
 }

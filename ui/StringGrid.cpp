@@ -19,26 +19,6 @@
 #include <algorithm>
 #include <utility>
 
-namespace {
-
-// The cells written by setCells since views last heard of them, as the rectangle holding them all.
-struct ChangedArea {
-    static constexpr int kNone = 0x7fffffff;
-    int left = kNone;
-    int top = kNone;
-    int right = -1;
-    int bottom = -1;
-
-    void add(int col, int row) {
-        left = std::min(left, col);
-        right = std::max(right, col);
-        top = std::min(top, row);
-        bottom = std::max(bottom, row);
-    }
-};
-
-} // namespace
-
 // The model views see: the grid's counts and cells, fixed cells flagged and coloured, and the names screen
 // readers read. Structural changes go through it so that views hear of them; the grid's setCells writes to
 // the store directly and leaves the model to tell views later, all together.
@@ -126,27 +106,9 @@ public:
     bool isFixed(const QModelIndex& index) const { return index.column() < m_cols.fixed || index.row() < m_rows.fixed; }
     bool isBlank(const QModelIndex& index) const { return m_cells.view(index.column(), index.row()).isEmpty(); }
 
-    // Notes a cell written by setCells; views hear of it when control returns to the event loop.
-    void noteWritten(int col, int row) {
-        if (col < 0 || row < 0 || col >= m_cols.count || row >= m_rows.count) {
-            return;
-        }
-        m_changed.add(col, row);
-        if (!m_announcePosted) {
-            m_announcePosted = true;
-            QMetaObject::invokeMethod(
-                this,
-                [this] {
-                    m_announcePosted = false;
-                    announceWritten();
-                },
-                Qt::QueuedConnection);
-        }
-    }
-
     // Emits one dataChanged for the cells noted since the last call, if any lie inside the counts.
     void announceWritten() {
-        const ChangedArea changed = std::exchange(m_changed, ChangedArea{});
+        const StringGrid::ChangedArea changed = std::exchange(m_grid->m_changed, StringGrid::ChangedArea{});
         const int right = std::min(changed.right, m_cols.count - 1);
         const int bottom = std::min(changed.bottom, m_rows.count - 1);
         if (changed.left <= right && changed.top <= bottom) {
@@ -199,8 +161,6 @@ private:
     GridCellStore& m_cells;
     Counts m_cols;
     Counts m_rows;
-    ChangedArea m_changed;
-    bool m_announcePosted = false;
 };
 
 // Names each cell's editor after its cell, so that a screen reader says which cell is being typed into. A grid
@@ -363,9 +323,15 @@ void StringGrid::setCount(Qt::Orientation orientation, int count) {
     ensureCurrentOnDataCell();
 }
 
-void StringGrid::setCells(int col, int row, const QString& text) {
-    m_cells.setText(col, row, text);
-    m_model->noteWritten(col, row);
+void StringGrid::postAnnouncement() {
+    m_announcePosted = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_announcePosted = false;
+            m_model->announceWritten();
+        },
+        Qt::QueuedConnection);
 }
 
 int StringGrid::ColWidths(int col) const {

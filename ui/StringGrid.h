@@ -4,6 +4,7 @@
 
 #include <QTableView>
 
+#include <algorithm>
 #include <functional>
 
 class StringGridModel;
@@ -25,7 +26,8 @@ class FixedColumnPane;
 // are the hidden QHeaderView's, which keeps a few bytes per column whatever its width. setCells does not
 // notify views cell by cell: the changed area is gathered and announced with one dataChanged when control
 // returns to the event loop (and before any change of the counts), so writing a whole row of a large grid
-// costs no per-cell signalling. Cells and cellView are inline: a roll reads four cells of every column.
+// costs no per-cell signalling. Cells, cellView and setCells are inline: a roll reads four cells of every column
+// and writes one.
 //
 // Screen readers: the rows and columns are known by section names (see setSectionNames), which stand in the
 // hidden headers; a data cell is read by its row and column names and its text or "blank", and the editor of
@@ -62,7 +64,10 @@ public:
     QString Cells(int col, int row) const { return m_cells.text(col, row); }
     // A cell's text without copying it; valid until that cell is written again.
     QStringView cellView(int col, int row) const { return m_cells.view(col, row); }
-    void setCells(int col, int row, const QString& text);
+    void setCells(int col, int row, const QString& text) {
+        m_cells.setText(col, row, text);
+        noteWritten(col, row);
+    }
 
     // The width of a column inside the count; 0 outside it.
     int ColWidths(int col) const;
@@ -100,6 +105,29 @@ private:
     friend class FixedColumnPane;
     friend class StringGridModel;
 
+    // The cells written by setCells since views last heard of them, as the rectangle holding them all; views
+    // hear of those inside the counts when control returns to the event loop.
+    struct ChangedArea {
+        static constexpr int kNone = 0x7fffffff;
+        int left = kNone;
+        int top = kNone;
+        int right = -1;
+        int bottom = -1;
+    };
+    void noteWritten(int col, int row) {
+        if (col < 0 || row < 0) {
+            return;
+        }
+        m_changed.left = std::min(m_changed.left, col);
+        m_changed.right = std::max(m_changed.right, col);
+        m_changed.top = std::min(m_changed.top, row);
+        m_changed.bottom = std::max(m_changed.bottom, row);
+        if (!m_announcePosted) {
+            postAnnouncement();
+        }
+    }
+    void postAnnouncement();
+
     void setCount(Qt::Orientation orientation, int count);
 
     bool isFixedCell(const QModelIndex& index) const;
@@ -115,4 +143,6 @@ private:
     GridCellStore m_cells;
     StringGridModel* m_model;
     FixedColumnPane* m_fixedPane;
+    ChangedArea m_changed;
+    bool m_announcePosted = false;
 };
