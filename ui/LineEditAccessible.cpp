@@ -9,7 +9,6 @@
 #include <QLineEdit>
 #include <QStyle>
 #include <QStyleOptionFrame>
-#include <QTimer>
 
 #include <algorithm>
 
@@ -81,6 +80,15 @@ private:
     static inline QAccessible::UpdateHandler s_passedOnTo = nullptr;
 };
 
+// Keeps a field's caret untold until the program goes back to its event loop, or the field goes.
+class UntoldUntilTheEventLoop final : public QObject {
+public:
+    explicit UntoldUntilTheEventLoop(QObject* field) : QObject(field) {}
+
+private:
+    UnfocusedCaretsUntold m_untold;
+};
+
 // Lets the selection that Tab makes, and its end when the focus leaves, pass without a word to screen readers.
 class QuietSelection final : public QObject {
 public:
@@ -128,8 +136,7 @@ public:
         // program goes back to its event loop.
         if (!field->hasFocus() && field->parentWidget() &&
             qobject_cast<QAbstractItemView*>(field->parentWidget()->parentWidget())) {
-            auto* untold = new UnfocusedCaretsUntold;
-            QTimer::singleShot(0, [untold] { delete untold; });
+            (new UntoldUntilTheEventLoop(field))->deleteLater();
         }
         // Screen readers keep names; they learn of a new one only when told.
         QObject::connect(field, &QLineEdit::textChanged, field,

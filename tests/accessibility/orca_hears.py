@@ -2,7 +2,8 @@
 """Plays the real program by keyboard (xdotool) while Orca runs, and checks in Orca's debug log what Orca
 would have said: the window as a frame, each cell reached in a grid (by Tab, the arrows and Enter) once and by
 itself, every roll's results, spoken without the focus moving to them, the Luck field by its meaning, and the error
-box with its text; a read-only field by its name and its value or "blank", once.
+box with its text; a field, read-only or not (a grid's cell editor, a masked count), by its name and its whole value
+or "blank", once, with "selected" where Tab or F2 selects it, and so also right after its value was set.
 Exits 1 naming what Orca did not say.
     orca_hears.py <Orca's log> <program> <folder for the program's output>"""
 import os
