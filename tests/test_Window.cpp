@@ -59,6 +59,8 @@ private slots:
     void onlyTheFocusedGridShowsItsCurrentCell();
     void readOnlyFieldShowsTheFocus();
     void readOnlyFieldIsReadWholeWithoutSelection();
+    void editableFieldIsReadWhole_data();
+    void editableFieldIsReadWhole();
     void rollWithBlankFieldsShowsZeros();
     void rollUsesScriptedDiceRowByRow();
     void badAddShowsErrorAndKeepsResults();
@@ -221,16 +223,16 @@ void TestWindow::tabOrderFollowsEachPage() {
 void TestWindow::screenReadersCanNameEveryControl() {
     TForm1 window;
     window.show();
-    const std::pair<const char*, const char*> names[] = {{"MaskEditA", "Dice A count"},
-                                                         {"MaskEdit3", "Dice A add"},
-                                                         {"MaskEditD", "Dice D count"},
-                                                         {"MaskEdit8", "Dice D add"},
+    const std::pair<const char*, const char*> names[] = {{"MaskEditA", "Dice A count, blank"},
+                                                         {"MaskEdit3", "Dice A add, blank"},
+                                                         {"MaskEditD", "Dice D count, blank"},
+                                                         {"MaskEdit8", "Dice D add, blank"},
                                                          {"BtnRoll", "Roll dice"},
                                                          {"BtnSR", "Saving roll"},
                                                          {"EdtStr", "Strength, blank"},
                                                          {"EdtLck", "Luck, blank"},
                                                          {"EdtGld", "Gold, blank"},
-                                                         {"EdtName", "Enter his name :"},
+                                                         {"EdtName", "Enter his name, blank"},
                                                          {"BtnCreateChar", "Create"},
                                                          {"BtnLoad", "Load"},
                                                          {"Button1", "Roll Orc"},
@@ -616,6 +618,85 @@ void TestWindow::readOnlyFieldIsReadWholeWithoutSelection() {
     gold->setFocus(Qt::TabFocusReason);
     QTRY_VERIFY(gold->hasFocus());
     QVERIFY2(!gold->hasSelectedText(), qPrintable(gold->selectedText()));
+}
+
+// A screen reader reads an editable field by its name and its text as it shows (a mask's empty positions as
+// spaces), run by run, and the selection that Tab or F2 makes in it as part of that text: the text is one run.
+void TestWindow::editableFieldIsReadWhole_data() {
+    QTest::addColumn<QString>("field"); // a field's name, or a grid's for its cell editor
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("name field") << "EdtName"
+                                << "Ann"
+                                << "Ann"
+                                << "Enter his name";
+    QTest::newRow("column count") << "Edit1"
+                                  << "12"
+                                  << "12"
+                                  << "Number of columns";
+    QTest::newRow("dice count") << "MaskEditA"
+                                << "12"
+                                << "12"
+                                << "Dice A count";
+    QTest::newRow("dice count, one digit") << "MaskEditB"
+                                           << "5"
+                                           << "5 "
+                                           << "Dice B count";
+    QTest::newRow("empty dice add") << "MaskEdit3"
+                                    << ""
+                                    << "  "
+                                    << "Dice A add, blank";
+    QTest::newRow("grid cell editor") << "SGrCombat"
+                                      << "10"
+                                      << "10"
+                                      << "Personal adds, Combatant 1";
+}
+
+void TestWindow::editableFieldIsReadWhole() {
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    QFETCH(QString, name);
+    TForm1 window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    CONTROL(QTabWidget, pages, &window, "PageControl1");
+    QWidget* const control = window.findChild<QWidget*>(field);
+    QVERIFY(control);
+    for (int page = 0; page < pages->count(); ++page) {
+        if (pages->widget(page)->isAncestorOf(control)) {
+            pages->setCurrentIndex(page);
+        }
+    }
+    QLineEdit* edit = qobject_cast<QLineEdit*>(control);
+    if (auto* grid = qobject_cast<QAbstractItemView*>(control)) {
+        typeIntoCell(grid, 1, 1, typed);
+        grid->setCurrentIndex(grid->model()->index(1, 1));
+        QTest::keyClick(grid, Qt::Key_F2);
+        edit = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    } else {
+        QVERIFY(edit);
+        typeInto(edit, typed);
+        window.setFocus();
+        edit->setFocus(Qt::TabFocusReason);
+    }
+    QVERIFY(edit);
+    QTRY_VERIFY(edit->hasFocus());
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(edit);
+    QVERIFY(accessible && accessible->textInterface() && accessible->editableTextInterface());
+    QCOMPARE(accessible->text(QAccessible::Name), name);
+    QAccessibleTextInterface* text = accessible->textInterface();
+    const int count = int(shown.size());
+    QCOMPARE(text->characterCount(), count);
+    QCOMPARE(text->text(0, count), shown);
+    int start = -1;
+    int end = -1;
+    text->attributes(0, &start, &end);
+    QCOMPARE(std::pair(start, end), std::pair(0, count));
+    QCOMPARE(text->selectionCount(), 1);
+    text->selection(0, &start, &end);
+    QCOMPARE(std::pair(start, end), std::pair(0, count));
 }
 
 void TestWindow::rollWithBlankFieldsShowsZeros() {

@@ -11,9 +11,9 @@
 #include "ui/EntryText.h"
 #include "ui/ErrorBox.h"
 #include "ui/FocusMark.h"
+#include "ui/LineEditAccessible.h"
 #include "ui/MaskEdit.h"
 #include "ui/OpenDialog.h"
-#include "ui/ReadOnlyFieldAccessible.h"
 #include "ui/StringGrid.h"
 
 #include <QAccessible>
@@ -80,8 +80,7 @@ QString orcText(const QPlainTextEdit& memo) {
 // A party's total in its field. A text wider than the field shows its beginning, as any text set into a field
 // does at first; Qt's setText leaves the cursor at the end, which would show the end instead.
 void showTotal(QLineEdit* field, std::int32_t total) {
-    field->setText(toText(total));
-    field->setCursorPosition(0);
+    LineEditAccessible::showText(field, toText(total), 0);
 }
 
 // Where "Load" first looks: where "Save" puts characters. The player's data folder of an installed program is made
@@ -117,7 +116,7 @@ void ShowCharacter(const TCharacter& character) {
         {page->EdtCon, character.Con}, {page->EdtDex, character.Dex}, {page->EdtChr, character.Chr},
         {page->EdtPwr, character.Pwr}, {page->EdtSpd, character.Spd}, {page->EdtGld, character.Gold}};
     for (const auto& [field, value] : fields) {
-        field->setText(toText(value));
+        LineEditAccessible::showText(field, toText(value));
     }
 }
 
@@ -129,6 +128,7 @@ TForm1::TForm1(QWidget* parent)
         return true;
     }();
     static_cast<void>(accessibleWindow);
+    LineEditAccessible::install();
     // A line edit lays its text out in the application's font before it takes its own, which would load a
     // second font at start-up; while the controls are made, the application's font is the window's.
     const QFont applicationFont = QApplication::font();
@@ -149,7 +149,6 @@ TForm1::TForm1(QWidget* parent)
     for (QLineEdit* field : findChildren<QLineEdit*>()) {
         if (field->isReadOnly()) {
             new FocusMark(field);
-            ReadOnlyFieldAccessible::use(field);
         }
     }
 
@@ -280,7 +279,7 @@ void TForm1::BtnLoadClick() {
     }
     CurrentCharacter->LoadFromFile(OpenDialog1->FileName().toStdString());
     ShowCharacter(*CurrentCharacter);
-    ui->EdtName->setText(QString::fromStdString(CurrentCharacter->Name));
+    LineEditAccessible::showText(ui->EdtName, QString::fromStdString(CurrentCharacter->Name));
 }
 
 void TForm1::Button1Click() {

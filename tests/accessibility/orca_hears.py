@@ -2,7 +2,8 @@
 """Plays the real program by keyboard (xdotool) while Orca runs, and checks in Orca's debug log what Orca
 would have said: the window as a frame, each cell reached in a grid (by Tab, the arrows and Enter) once and by
 itself, every roll's results, spoken without the focus moving to them, the Luck field by its meaning, and the error
-box with its text; a read-only field by its name and its value or "blank", once.
+box with its text; a field, read-only or not (a grid's cell editor, a masked count), by its name and its whole value
+or "blank", once, with "selected" where Tab or F2 selects it, and so also right after its value was set.
 Exits 1 naming what Orca did not say.
     orca_hears.py <Orca's log> <program> <folder for the program's output>"""
 import os
@@ -172,6 +173,10 @@ def play(program):
     hears_once(["Return"], r"Weapon dice, Combatant 2, 10\.", "Enter names the cell just filled, not the grid")
     hears_once(["Down"], r"Weapon adds, Combatant 2, blank\.", "Down names the cell reached")
     hears_once(["Up"], r"Weapon dice, Combatant 2, 10\.", "a filled cell is named by its row and combatant too")
+    # A cell's editor is read whole: F2 opens it on what the cell holds.
+    hears_lines(["F2"], [r"Weapon dice, Combatant 2 text\.", r"10( selected)?\."],
+                "F2 opens the cell's editor, which says its name and the whole value, once")
+    hears_once(["Escape"], r"Weapon dice, Combatant 2, 10\.", "Escape closes the editor, back on the cell")
 
     # Each party's Roll speaks the party's total and every combat total. A total's field is read by its name and
     # its value, or "blank", once: Tab selects nothing in a read-only field, whose selection Orca would read
@@ -193,11 +198,25 @@ def play(program):
     tab_to(r"Roll second party push button\.", "Tab reaches the second party's Roll")
     keys("space")
     expect(r"notification Second party total: 0\. Combat totals: 0(, 0){6}\.", "the second party's roll is spoken")
+    # An editable field says its name and its whole value, which Tab selects for typing over, once.
+    hears_lines(["Tab"], [r"Number of columns text\.", r"5 selected\."],
+                "Tab into the column count says its name and its value, selected, once")
 
     # Dice page: two dice and 3 in row A.
+    # A masked count is read by its name and what it shows, its empty positions as blanks, once: Tab selects it
+    # for typing over, which is said with the focus rather than before it ("selected") and after it
+    # ("unselected").
     keys("ctrl+Tab")
-    tab_to(r"Dice A: +text\.", "Tab reaches the first dice count")
-    keys("2", "Tab", "3")
+    tab_to(r"Dice A add, blank text\.", "Tab reaches the first dice add, blank")
+    expect(r"\s*selected\.", "Tab into the first dice add selects it")
+    hears_lines(["shift+Tab"], [r"Dice A count, blank text\.", r"\s*selected\."],
+                "Shift+Tab into the empty count says its name, blank, and its selection, once")
+    keys("2", "Tab")
+    expect(r"Dice A add, blank text\.", "Tab goes on to the first dice add")
+    expect(r"\s*selected\.", "Tab into the first dice add selects it")
+    keys("3")
+    hears_lines(["shift+Tab"], [r"Dice A count text\.", r"2\s+selected\."],
+                "Shift+Tab back into the count says its name and its value, selected, once")
     tab_to(r"Roll dice push button\.", "Tab reaches Roll on the Dice page")
     keys("space")
     said = expect(r"notification Dice A: (\d+), Dice B: 0, Dice C: 0, Dice D: 0\.", "the dice roll is spoken")
@@ -215,15 +234,18 @@ def play(program):
     tab_to(r"IQ, blank read only text\.", "Tab reaches the IQ field, blank")
     hears_lines(["Tab"], [r"Luck, blank read only text\."], "Tab reaches the Luck field, called Luck, blank, once")
     hears_lines(["Tab"], [r"Constitution, blank read only text\."], "Tab leaves Luck for Constitution, quietly")
-    # A new character's gold, next after Create. Orca takes a caret moved by the new values, told while a key
-    # is pressed, for the focus moving there: the next key waits until Orca has heard of the last value.
+    # A new character's gold, next after Create, at once: the new values move no caret that Orca would take for
+    # the focus, and read late, after Tab has brought the focus there, for the focus already heard of.
     tab_to(r"Create push button\.", "Tab reaches Create")
-    speech.handled.clear()
     keys("space")
-    if not speech.wait_handled(r"object:text-changed:insert \[text \| Gold"):
-        failures.append("Orca heard of the new gold")
     hears_lines(["Tab"], [r"Gold read only text\.", r"[1-9]\d*00\."],
-                "Tab from Create into Gold says its name and the gold, once")
+                "Tab from Create into Gold at once says its name and the gold, once")
+    hears_lines(["Tab"], [r"Enter his name, blank text\."], "Tab into the empty name field names it, blank, once")
+    keys("A", "n", "n")
+    keys("shift+Tab")
+    expect(r"Gold read only text\.", "Shift+Tab goes back to Gold")
+    hears_lines(["Tab"], [r"Enter his name text\.", r"Ann selected\."],
+                "Tab back into the name field says its name and the whole name, selected, once")
 
     # Orc page.
     keys("ctrl+Tab")

@@ -1,0 +1,321 @@
+#include "ui/LineEditAccessible.h"
+
+#include <QAbstractItemView>
+#include <QAccessibleWidget>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QFocusEvent>
+#include <QFontMetrics>
+#include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionFrame>
+
+#include <algorithm>
+
+namespace {
+
+bool isBlank(const QString& text) {
+    return text.trimmed().isEmpty();
+}
+
+// The text as the field shows it, with a mask's empty positions as spaces: the caret and the selection count
+// those positions too.
+QString shownText(const QLineEdit* field) {
+    QString text = field->displayText();
+    const QString mask = field->inputMask();
+    if (!mask.isEmpty()) {
+        const qsizetype separator = mask.lastIndexOf(QLatin1Char(';'));
+        if (separator >= 0 && separator + 1 < mask.size()) {
+            text.replace(mask.at(separator + 1), QLatin1Char(' '));
+        }
+    }
+    return text;
+}
+
+// While it lives, screen readers are told nothing.
+class Quiet {
+public:
+    Quiet() : m_handler(QAccessible::installUpdateHandler([](QAccessibleEvent*) {})) {}
+    ~Quiet() { QAccessible::installUpdateHandler(m_handler); }
+    Quiet(const Quiet&) = delete;
+    Quiet& operator=(const Quiet&) = delete;
+
+private:
+    QAccessible::UpdateHandler m_handler;
+};
+
+// While one lives, screen readers are not told of the caret or the selection of a line edit without the focus;
+// all else passes on to them. Orca takes a caret or a selection that moves for the focus moving there: when it
+// reads such news late, after the focus has come to that field, it takes the focus there without a word and
+// then finds nothing new in the field's focus.
+class UnfocusedCaretsUntold {
+public:
+    UnfocusedCaretsUntold() {
+        if (s_count++ == 0) {
+            s_passedOnTo = QAccessible::installUpdateHandler(filter);
+        }
+    }
+    ~UnfocusedCaretsUntold() {
+        if (--s_count == 0) {
+            QAccessible::installUpdateHandler(s_passedOnTo);
+        }
+    }
+    UnfocusedCaretsUntold(const UnfocusedCaretsUntold&) = delete;
+    UnfocusedCaretsUntold& operator=(const UnfocusedCaretsUntold&) = delete;
+
+private:
+    static void filter(QAccessibleEvent* event) {
+        if (event->type() == QAccessible::TextCaretMoved || event->type() == QAccessible::TextSelectionChanged) {
+            if (const auto* field = qobject_cast<const QLineEdit*>(event->object()); field && !field->hasFocus()) {
+                return;
+            }
+        }
+        // Qt hands each event to the handler in place of the screen readers, once it has done its own part.
+        QAccessible::installUpdateHandler(s_passedOnTo);
+        QAccessible::updateAccessibility(event);
+        QAccessible::installUpdateHandler(filter);
+    }
+
+    static inline int s_count = 0;
+    static inline QAccessible::UpdateHandler s_passedOnTo = nullptr;
+};
+
+// Keeps a field's caret untold until the program goes back to its event loop, or the field goes.
+class UntoldUntilTheEventLoop final : public QObject {
+public:
+    explicit UntoldUntilTheEventLoop(QObject* field) : QObject(field) {}
+
+private:
+    UnfocusedCaretsUntold m_untold;
+};
+
+// Lets the selection that Tab makes, and its end when the focus leaves, pass without a word to screen readers.
+class QuietSelection final : public QObject {
+public:
+    explicit QuietSelection(QLineEdit* field) : QObject(field), m_field(field) { field->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != m_field || m_passing) {
+            return false;
+        }
+        if (event->type() == QEvent::FocusIn) {
+            const auto reason = static_cast<QFocusEvent*>(event)->reason();
+            if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason) {
+                m_passing = true;
+                {
+                    const Quiet quiet;
+                    QCoreApplication::sendEvent(m_field, event);
+                }
+                m_passing = false;
+                return true;
+            }
+        } else if (event->type() == QEvent::FocusOut) {
+            // The line edit drops its selection then, unless a menu or another window took the focus.
+            const auto reason = static_cast<QFocusEvent*>(event)->reason();
+            if (m_field->hasSelectedText() && reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) {
+                const Quiet quiet;
+                m_field->deselect();
+            }
+        }
+        return false;
+    }
+
+private:
+    QLineEdit* m_field;
+    bool m_passing = false;
+};
+
+class FieldAccessible final : public QAccessibleWidget,
+                              public QAccessibleTextInterface,
+                              public QAccessibleEditableTextInterface {
+public:
+    explicit FieldAccessible(QLineEdit* field) : QAccessibleWidget(field, QAccessible::EditableText) {
+        new QuietSelection(field);
+        // A grid's cell editor gets its text and its selection before the focus; it gets the focus before the
+        // program goes back to its event loop.
+        if (!field->hasFocus() && field->parentWidget() &&
+            qobject_cast<QAbstractItemView*>(field->parentWidget()->parentWidget())) {
+            (new UntoldUntilTheEventLoop(field))->deleteLater();
+        }
+        // Screen readers keep names; they learn of a new one only when told.
+        QObject::connect(field, &QLineEdit::textChanged, field,
+                         [field, blank = isBlank(field->text())](const QString& text) mutable {
+                             if (isBlank(text) != blank) {
+                                 blank = !blank;
+                                 QAccessibleEvent event(field, QAccessible::NameChanged);
+                                 QAccessible::updateAccessibility(&event);
+                             }
+                         });
+    }
+
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::TextInterface) {
+            return static_cast<QAccessibleTextInterface*>(this);
+        }
+        if (type == QAccessible::EditableTextInterface && !field()->isReadOnly()) {
+            return static_cast<QAccessibleEditableTextInterface*>(this);
+        }
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QString text(QAccessible::Text kind) const override {
+        if (kind == QAccessible::Value) {
+            return shownText(field());
+        }
+        if (kind != QAccessible::Name) {
+            return QAccessibleWidget::text(kind);
+        }
+        QString name = field()->accessibleName();
+        if (name.isEmpty()) {
+            const auto labels = QAccessibleWidget::relations(QAccessible::Label);
+            if (!labels.isEmpty()) {
+                name = labels.first().first->text(QAccessible::Name);
+            }
+        }
+        // "Strength : " is said as "Strength".
+        while (!name.isEmpty() && (name.back().isSpace() || name.back() == QLatin1Char(':'))) {
+            name.chop(1);
+        }
+        return isBlank(shownText(field())) && !name.isEmpty() ? name + QStringLiteral(", blank") : name;
+    }
+
+    QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(QAccessible::Relation match) const override {
+        QList<QPair<QAccessibleInterface*, QAccessible::Relation>> found = QAccessibleWidget::relations(match);
+        found.removeIf([](const auto& relation) { return relation.second & QAccessible::Label; });
+        return found;
+    }
+
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        if (field()->isReadOnly()) {
+            state.readOnly = true;
+        } else {
+            state.editable = true;
+        }
+        state.selectableText = true;
+        return state;
+    }
+
+    // The text interface.
+    void selection(int selectionIndex, int* startOffset, int* endOffset) const override {
+        *startOffset = *endOffset = 0;
+        if (selectionIndex == 0 && field()->hasSelectedText()) {
+            *startOffset = field()->selectionStart();
+            *endOffset = *startOffset + field()->selectionLength();
+        }
+    }
+    int selectionCount() const override { return field()->hasSelectedText() ? 1 : 0; }
+    void addSelection(int startOffset, int endOffset) override { setSelection(0, startOffset, endOffset); }
+    void removeSelection(int selectionIndex) override {
+        if (selectionIndex == 0) {
+            field()->deselect();
+        }
+    }
+    void setSelection(int selectionIndex, int startOffset, int endOffset) override {
+        if (selectionIndex == 0) {
+            field()->setSelection(startOffset, endOffset - startOffset);
+        }
+    }
+    int cursorPosition() const override { return field()->cursorPosition(); }
+    void setCursorPosition(int position) override { field()->setCursorPosition(position); }
+    QString text(int startOffset, int endOffset) const override {
+        return shownText(field()).mid(startOffset, endOffset - startOffset);
+    }
+    int characterCount() const override { return int(shownText(field()).size()); }
+
+    // Where the field draws the character, on the screen: from the left of its text, which shows from its start.
+    QRect characterRect(int offset) const override {
+        const QString text = field()->displayText();
+        if (offset < 0 || offset >= text.size()) {
+            return {};
+        }
+        const QRect area = textArea();
+        const QFontMetrics metrics = field()->fontMetrics();
+        const int x = area.left() + metrics.horizontalAdvance(text.left(offset));
+        const QRect character(x, area.center().y() - metrics.height() / 2, metrics.horizontalAdvance(text.at(offset)),
+                              metrics.height());
+        return {field()->mapToGlobal(character.topLeft()), character.size()};
+    }
+    int offsetAtPoint(const QPoint& point) const override {
+        const QPoint local = field()->mapFromGlobal(point);
+        return field()->rect().contains(local) ? field()->cursorPositionAt(local) : -1;
+    }
+    void scrollToSubstring(int startIndex, int /*endIndex*/) override { field()->setCursorPosition(startIndex); }
+
+    // The field has one font and one colour: its whole text is one run.
+    QString attributes(int offset, int* startOffset, int* endOffset) const override {
+        const int count = characterCount();
+        if (offset < 0 || offset >= count) {
+            *startOffset = *endOffset = std::clamp(offset, 0, count);
+        } else {
+            *startOffset = 0;
+            *endOffset = count;
+        }
+        return {};
+    }
+
+    // The editable text interface, of a field that is not read-only.
+    void deleteText(int startOffset, int endOffset) override {
+        field()->setSelection(startOffset, endOffset - startOffset);
+        field()->del();
+    }
+    void insertText(int offset, const QString& text) override {
+        field()->setCursorPosition(offset);
+        field()->insert(text);
+    }
+    void replaceText(int startOffset, int endOffset, const QString& text) override {
+        field()->setSelection(startOffset, endOffset - startOffset);
+        field()->insert(text);
+    }
+
+private:
+    QLineEdit* field() const { return static_cast<QLineEdit*>(widget()); }
+
+    // Where the line edit draws its text: the style's contents area less the text margins, and the line edit's own
+    // margin of 2 pixels on each side.
+    QRect textArea() const {
+        QLineEdit* const edit = field();
+        QStyleOptionFrame option;
+        option.initFrom(edit);
+        option.rect = edit->rect();
+        option.lineWidth =
+            edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
+        return edit->style()
+            ->subElementRect(QStyle::SE_LineEditContents, &option, edit)
+            .marginsRemoved(edit->textMargins())
+            .adjusted(2, 0, -2, 0);
+    }
+};
+
+// The dialogs' fields keep Qt's own interface.
+QAccessibleInterface* fieldAccessible(const QString& className, QObject* object) {
+    if (className == QLatin1String("QLineEdit") && object) {
+        if (auto* field = qobject_cast<QLineEdit*>(object); field && !qobject_cast<QDialog*>(field->window())) {
+            return new FieldAccessible(field);
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+namespace LineEditAccessible {
+
+void install() {
+    static const bool installed = [] {
+        QAccessible::installFactory(fieldAccessible);
+        return true;
+    }();
+    static_cast<void>(installed);
+}
+
+void showText(QLineEdit* field, const QString& text, int cursorPosition) {
+    const UnfocusedCaretsUntold untold;
+    field->setText(text);
+    if (cursorPosition >= 0) {
+        field->setCursorPosition(cursorPosition);
+    }
+}
+
+} // namespace LineEditAccessible
