@@ -2,6 +2,7 @@
 
 #include "rules/Dice.h"
 #include "ui/EntryText.h"
+#include "ui/SpokenCaption.h"
 #include "ui/StringGrid.h"
 
 #include <QStringList>
@@ -18,14 +19,11 @@ constexpr int kCaptionWidth = 100;
 const std::array<const char*, 5> kCaptions = {
     "Personal adds : ", "Weapon dice : ", "Weapon adds : ", "Weapon mult.  : ", "Combat total : "};
 
-// A caption without its blanks and colon, as a screen reader should say it: "Weapon dice".
 QString rowName(int row) {
     if (row < 1 || row > int(kCaptions.size())) {
         return {};
     }
-    QString name = QString::fromLatin1(kCaptions[row - 1]).trimmed();
-    name.chop(1);
-    return name.trimmed();
+    return spokenCaption(QString::fromLatin1(kCaptions[row - 1]));
 }
 
 QString columnName(int col) {

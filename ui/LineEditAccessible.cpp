@@ -1,5 +1,8 @@
 #include "ui/LineEditAccessible.h"
 
+#include "ui/MaskEdit.h"
+#include "ui/SpokenCaption.h"
+
 #include <QAbstractItemView>
 #include <QAccessibleWidget>
 #include <QCoreApplication>
@@ -18,18 +21,13 @@ bool isBlank(const QString& text) {
     return text.trimmed().isEmpty();
 }
 
-// The text as the field shows it, with a mask's empty positions as spaces: the caret and the selection count
-// those positions too.
+// The text as the field shows it, with a masked field's empty positions as spaces: the caret and the selection
+// count those positions too.
 QString shownText(const QLineEdit* field) {
-    QString text = field->displayText();
-    const QString mask = field->inputMask();
-    if (!mask.isEmpty()) {
-        const qsizetype separator = mask.lastIndexOf(QLatin1Char(';'));
-        if (separator >= 0 && separator + 1 < mask.size()) {
-            text.replace(mask.at(separator + 1), QLatin1Char(' '));
-        }
+    if (const auto* masked = dynamic_cast<const MaskEdit*>(field)) {
+        return masked->Text();
     }
-    return text;
+    return field->displayText();
 }
 
 // While it lives, screen readers are told nothing.
@@ -173,10 +171,7 @@ public:
                 name = labels.first().first->text(QAccessible::Name);
             }
         }
-        // "Strength : " is said as "Strength".
-        while (!name.isEmpty() && (name.back().isSpace() || name.back() == QLatin1Char(':'))) {
-            name.chop(1);
-        }
+        name = spokenCaption(name);
         return isBlank(shownText(field())) && !name.isEmpty() ? name + QStringLiteral(", blank") : name;
     }
 
