@@ -233,6 +233,15 @@ BENCHMARK(BM_RollLargestWeaponDice)->Unit(benchmark::kMillisecond);
 // Prints the results as usual and keeps the times and counters at the largest count, by benchmark and grid:
 // with repetitions their median, otherwise the one run. (With repetitions the library reports each run, unless
 // told to report aggregates only, and then the mean, median, standard deviation and coefficient of variation.)
+// Google Benchmark 1.8 replaced a run's error_occurred by skipped, which also tells a skip from an error.
+template <typename Run> bool failedOrSkipped(const Run& run) {
+    if constexpr (requires { run.skipped; }) {
+        return static_cast<int>(run.skipped) != 0;
+    } else {
+        return run.error_occurred;
+    }
+}
+
 class KeepingReporter : public benchmark::ConsoleReporter {
 public:
     struct Figures {
@@ -251,7 +260,7 @@ public:
             const std::string name = run.benchmark_name();
             const std::size_t at = name.find(largest);
             const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (run.error_occurred || at == std::string::npos || (run.run_type == Run::RT_Aggregate && !median)) {
+            if (failedOrSkipped(run) || at == std::string::npos || (run.run_type == Run::RT_Aggregate && !median)) {
                 continue;
             }
             Figures& figures = kept[name.substr(0, at)];

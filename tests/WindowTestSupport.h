@@ -135,12 +135,17 @@ protected:
             widget->windowType() == Qt::ToolTip) {
             return false;
         }
+        // Qt 6.5 deprecated QApplication::setActiveWindow for QWidget::activateWindow, which only asks the
+        // platform; a compositor without a seat never answers, so the test still sets the active window itself.
+        QT_WARNING_PUSH
+        QT_WARNING_DISABLE_DEPRECATED
         if (event->type() == QEvent::Show) {
             QApplication::setActiveWindow(widget);
         } else if (event->type() == QEvent::Hide && QApplication::activeWindow() == widget) {
             QWidget* under = widget->parentWidget() ? widget->parentWidget()->window() : nullptr;
             QApplication::setActiveWindow(under && under->isVisible() ? under : nullptr);
         }
+        QT_WARNING_POP
         return false;
     }
 };
