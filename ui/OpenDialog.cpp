@@ -6,17 +6,24 @@
 #include <QAbstractItemView>
 #include <QCompleter>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QSettings>
 #include <QStringList>
+#include <QStyle>
+#include <QTreeView>
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -39,7 +46,8 @@ QStringList toNameFilters(const QString& filter) {
 
 // Qt's file dialog keeps its state (the last folder, the history, the view, the sidebar) in the settings that all
 // Qt programs of the user share, and reads it back from there. This program has no settings and leaves nothing
-// behind: the dialog's state lives in the dialog, which is kept for the session. Qt has no switch for that, so
+// behind: the state of the last confirmed dialog is kept in memory (OpenDialog::m_confirmedState) and handed to
+// the next one, which is made for that use alone. Qt has no switch for leaving the settings alone, so
 // where those settings are files (Linux: ~/.config/QtProject.conf) they are put where no file can be: in a
 // folder beneath the program's own file, which no system can create. Windows keeps them in the registry, which
 // Qt lets no program move: there the dialog is made and deleted while the user's keys are a scratch area of
@@ -129,6 +137,37 @@ private:
     QPointer<QPushButton> m_open;
 };
 
+// Qt's dialog sizes the columns of its detailed list for texts of its own ("128.88 GB", "10/29/81 02:02PM"),
+// narrower than what it shows in most languages ("1,000 bytes", "28 Sep 2026 23:58:58"), which it then cuts.
+// Each column gets the room of its header and of the widest text of its kind, as the system's model writes it:
+// a size in each unit, a type, a date and time in every month. The name column keeps Qt's width.
+void giveColumnsTheirRoom(QFileDialog* dialog) {
+    auto* const view = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+    if (!view || !view->header()) {
+        return;
+    }
+    const QLocale locale = QLocale::system();
+    QStringList sizes;
+    for (qint64 unit = 1; unit <= qint64(1) << 30; unit <<= 10) {
+        sizes << locale.formattedDataSize(1023 * unit + (unit > 1 ? 1013 * (unit >> 10) : 0));
+    }
+    QStringList dates;
+    for (int month = 1; month <= 12; ++month) {
+        dates << locale.toString(QDateTime(QDate(2000, month, 28), QTime(23, 58, 58)), QLocale::ShortFormat);
+    }
+    const QStringList samples[] = {{}, sizes, {QStringLiteral("Folder"), QStringLiteral("File")}, dates};
+    const QFontMetrics metrics = view->fontMetrics();
+    const int margins = 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
+    QHeaderView* const header = view->header();
+    for (int column = 1; column < std::min<int>(header->count(), std::size(samples)); ++column) {
+        int width = std::max(header->sectionSize(column), header->sectionSizeHint(column));
+        for (const QString& sample : samples[column]) {
+            width = std::max(width, metrics.horizontalAdvance(sample) + margins);
+        }
+        header->resizeSection(column, width);
+    }
+}
+
 // Windows players get the system's own Open dialog, with their Quick access, Desktop and Documents; on other
 // systems, and where Qt runs without Windows' own windows (on the offscreen platform), the dialog is Qt's, the
 // same on every desktop.
@@ -180,8 +219,13 @@ QFileDialog* OpenDialog::makeDialog() {
     fileDialog->setAcceptMode(QFileDialog::AcceptOpen);
     fileDialog->setFileMode(QFileDialog::AnyFile);
     fileDialog->setNameFilters(toNameFilters(m_filter));
+    // A name that starts with a dot is a file like any other here, as it is on Windows: saving with an empty name
+    // writes ".mkh", and a player must find that character again.
+    fileDialog->setFilter(fileDialog->filter() | QDir::Hidden);
     if (!m_confirmedState.isEmpty()) {
         fileDialog->restoreState(m_confirmedState);
+    } else {
+        giveColumnsTheirRoom(fileDialog);
     }
     if (!m_confirmedFilter.isEmpty()) {
         fileDialog->selectNameFilter(m_confirmedFilter);
