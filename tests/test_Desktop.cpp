@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -122,6 +123,7 @@ private slots:
     void loadByKeyboardLeavesTheWindowAlive();
     void loadConfirmsOnlyAFile();
     void biggerWindowGivesRoomToGridsAndList();
+    void ctrlTabOntoBattleTypesIntoTheGrid();
 };
 
 void TestDesktop::windowOpensWhereItAsks() {
@@ -477,6 +479,38 @@ void TestDesktop::biggerWindowGivesRoomToGridsAndList() {
     QCOMPARE(wholeColumns(first), combatants);
     QCOMPARE(controlsOutsideTheirPages(pages), QStringList());
     screenshot(QStringLiteral("window-smallest.png"));
+}
+
+// Real keys, as the player pressed them: Tab twice on the Dice page, then Ctrl+Tab four times, reach the first
+// grid, where a number typed goes into the current cell and not into the column count; Ctrl+Shift+Tab goes back
+// through the empty Weapon page to the Orc page's first control.
+void TestDesktop::ctrlTabOntoBattleTypesIntoTheGrid() {
+    TForm1 window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    CONTROL(QTabWidget, pages, &window, "PageControl1");
+    CONTROL(QLineEdit, count, &window, "Edit1");
+    CONTROL(QTableView, grid, &window, "SGrCombat");
+    CONTROL(QWidget, rollOrc, &window, "Button1");
+    QTRY_VERIFY(pages->tabBar()->hasFocus());
+    pages->setCurrentIndex(0);
+    xdotool({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("60"), QStringLiteral("Tab"),
+             QStringLiteral("Tab")});
+    QTRY_COMPARE(QApplication::focusWidget(), control<QWidget>(&window, "MaskEdit3"));
+    xdotool({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("60"), QStringLiteral("ctrl+Tab"),
+             QStringLiteral("ctrl+Tab"), QStringLiteral("ctrl+Tab"), QStringLiteral("ctrl+Tab")});
+    QTRY_COMPARE(pages->currentIndex(), 4);
+    QTRY_COMPARE(QApplication::focusWidget(), grid);
+    xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("60"), QStringLiteral("7")});
+    xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+    QTRY_COMPARE(grid->model()->index(1, 1).data().toString(), QStringLiteral("7"));
+    QCOMPARE(count->text(), QStringLiteral("5"));
+    screenshot(QStringLiteral("battle-after-ctrl-tab.png"));
+
+    xdotool({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("60"), QStringLiteral("ctrl+shift+Tab"),
+             QStringLiteral("ctrl+shift+Tab")});
+    QTRY_COMPARE(pages->currentIndex(), 2);
+    QTRY_COMPARE(QApplication::focusWidget(), rollOrc);
 }
 
 QTEST_MAIN(TestDesktop)

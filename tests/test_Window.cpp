@@ -56,6 +56,8 @@ private slots:
     void tabIntoACountSelectsIt_data();
     void tabIntoACountSelectsIt();
     void pageTabsShowTheFocusAtStart();
+    void ctrlTabGivesTheFocusToThePagesFirstControl_data();
+    void ctrlTabGivesTheFocusToThePagesFirstControl();
     void onlyTheFocusedGridShowsItsCurrentCell();
     void readOnlyFieldShowsTheFocus();
     void readOnlyFieldIsReadWholeWithoutSelection();
@@ -539,6 +541,62 @@ void TestWindow::pageTabsShowTheFocusAtStart() {
     QTest::keyClick(tabs, Qt::Key_Tab);
     QTRY_VERIFY(!tabs->hasFocus());
     QVERIFY(focused != tabs->grab(battle).toImage());
+}
+
+void TestWindow::ctrlTabGivesTheFocusToThePagesFirstControl_data() {
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("from"); // "tabs": the page tabs
+    QTest::addColumn<bool>("back");    // Ctrl+Shift+Tab rather than Ctrl+Tab
+    QTest::addColumn<int>("presses");
+    QTest::addColumn<int>("reached");
+    QTest::addColumn<QString>("focused");
+    QTest::newRow("Dice add, Ctrl+Tab four times: the first grid")
+        << 0 << "MaskEdit3" << false << 4 << 4 << "SGrCombat";
+    QTest::newRow("Save, Ctrl+Tab three times: the first grid") << 1 << "BtnSave" << false << 3 << 4 << "SGrCombat";
+    QTest::newRow("SR, Ctrl+Tab: Strength") << 0 << "BtnSR" << false << 1 << 1 << "EdtStr";
+    QTest::newRow("column count, Ctrl+Tab: the first count") << 4 << "Edit1" << false << 1 << 0 << "MaskEditA";
+    QTest::newRow("second grid, Ctrl+Shift+Tab twice: Roll Orc") << 4 << "SGrCombat2" << true << 2 << 2 << "Button1";
+    QTest::newRow("Orc list, Ctrl+Shift+Tab: Strength") << 2 << "Memo1" << true << 1 << 1 << "EdtStr";
+    QTest::newRow("Orc list, Ctrl+Tab: the empty page") << 2 << "Memo1" << false << 1 << 3 << "TabSheet4";
+    QTest::newRow("page tabs, Ctrl+Tab: the page tabs") << 0 << "tabs" << false << 1 << 1 << "tabs";
+    QTest::newRow("page tabs, Ctrl+Shift+Tab: the page tabs") << 0 << "tabs" << true << 1 << 4 << "tabs";
+}
+
+// A page reached by Ctrl+Tab or Ctrl+Shift+Tab from a control of another page gives the focus to its first
+// control in tab order, never to one that Qt finds first in the window's focus chain (the column count, on
+// Battle, where the numbers meant for the grid would go); with the page tabs focused, the focus stays there.
+void TestWindow::ctrlTabGivesTheFocusToThePagesFirstControl() {
+    QFETCH(int, page);
+    QFETCH(QString, from);
+    QFETCH(bool, back);
+    QFETCH(int, presses);
+    QFETCH(int, reached);
+    QFETCH(QString, focused);
+    TForm1 window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    CONTROL(QTabWidget, pages, &window, "PageControl1");
+    pages->setCurrentIndex(page);
+    QWidget* const start =
+        from == QLatin1String("tabs") ? pages->tabBar() : control<QWidget>(&window, from.toLatin1().constData());
+    QVERIFY(start);
+    start->setFocus(Qt::TabFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), start);
+    QStringList seen; // every widget that had the focus on the way, by name
+    const auto watch = connect(qApp, &QApplication::focusChanged, this, [&](QWidget*, QWidget* now) {
+        seen << (now == pages->tabBar() ? QStringLiteral("tabs") : now ? now->objectName() : QStringLiteral("none"));
+    });
+    for (int press = 0; press < presses; ++press) {
+        QTest::keyClick(QApplication::focusWidget(), back ? Qt::Key_Backtab : Qt::Key_Tab,
+                        back ? Qt::ControlModifier | Qt::ShiftModifier : Qt::ControlModifier);
+    }
+    disconnect(watch);
+    QCOMPARE(pages->currentIndex(), reached);
+    QWidget* const now = QApplication::focusWidget();
+    QCOMPARE(now == pages->tabBar() ? QStringLiteral("tabs") : now ? now->objectName() : QString(), focused);
+    // Nor did it pass through the column count on its way: a screen reader would say so.
+    QVERIFY2(from == QLatin1String("Edit1") || !seen.contains(QStringLiteral("Edit1")),
+             qPrintable(seen.join(QStringLiteral(", "))));
 }
 
 // Both grids keep a current cell; only the one with the focus shows it in the selection colour.

@@ -14,6 +14,7 @@
 #include "ui/LineEditAccessible.h"
 #include "ui/MaskEdit.h"
 #include "ui/OpenDialog.h"
+#include "ui/PageFocus.h"
 #include "ui/StringGrid.h"
 
 #include <QAccessible>
@@ -151,6 +152,7 @@ TForm1::TForm1(QWidget* parent)
             new FocusMark(field);
         }
     }
+    new PageFocus(ui->PageControl1);
 
     rememberDesignedLayout();
     Form1 = this;
