@@ -10,6 +10,7 @@
 #include <QClipboard>
 #include <QDropEvent>
 #include <QFile>
+#include <QFontInfo>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,7 +19,9 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -38,6 +41,7 @@ private slots:
     void missingControlFailsOnlyItsTest();
     void unexpectedBoxFailsTheTestWithItsText();
     void windowHasItsPagesAndControls();
+    void noCaptionIsClippedOrOverlapped_data();
     void noCaptionIsClippedOrOverlapped();
     void tabOrderFollowsEachPage_data();
     void tabOrderFollowsEachPage();
@@ -146,13 +150,46 @@ void TestWindow::windowHasItsPagesAndControls() {
     QCOMPARE(addA->maxLength(), 2);
 }
 
-// Fonts differ between systems; whatever the default sans-serif is, every caption must fit its control and no
-// control may cover another.
+void TestWindow::noCaptionIsClippedOrOverlapped_data() {
+    QTest::addColumn<QFont>("desktopFont"); // the application's font, which a platform theme sets from the desktop's
+    QFont monospaceByKind(QStringLiteral("Monospace"), 10);
+    monospaceByKind.setStyleHint(QFont::TypeWriter);
+    QTest::newRow("the system's own font") << QApplication::font();
+    QTest::newRow("DejaVu Sans Mono 10") << QFont(QStringLiteral("DejaVu Sans Mono"), 10);
+    QTest::newRow("a monospace font by its kind") << monospaceByKind;
+    QTest::newRow("DejaVu Serif 12") << QFont(QStringLiteral("DejaVu Serif"), 12);
+}
+
+// Fonts differ between systems, and desktops set their own font as the application's. The window's is the same
+// proportional sans-serif whatever that is; in it every caption fits its control, a grid's captions their
+// column, and no control covers another.
 void TestWindow::noCaptionIsClippedOrOverlapped() {
+    QFETCH(QFont, desktopFont);
+    static const QString designedFamily = [] {
+        const TForm1 window;
+        return QFontInfo(window.font()).family();
+    }();
+    const QFont systemFont = QApplication::font();
+    const auto restore = qScopeGuard([&] { QApplication::setFont(systemFont); });
+    QApplication::setFont(desktopFont);
     TForm1 window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     CONTROL(QTabWidget, pages, &window, "PageControl1");
+    const QFontInfo used(control<QLabel>(&window, "Label18")->font());
+    QCOMPARE(used.family(), designedFamily);
+    QVERIFY2(!used.fixedPitch(), qPrintable(used.family()));
+    QCOMPARE(used.pointSize(), 8);
+    for (const char* name : {"SGrCombat", "SGrCombat2"}) {
+        CONTROL(QTableView, grid, &window, name);
+        const QFontMetrics metrics = grid->fontMetrics();
+        const int margins = 2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1);
+        for (int row = 1; row < grid->model()->rowCount(); ++row) {
+            const QString caption = grid->model()->index(row, 0).data().toString();
+            QVERIFY2(metrics.horizontalAdvance(caption) + margins <= grid->columnWidth(0),
+                     qPrintable(QStringLiteral("\"%1\" in %2").arg(caption, used.family())));
+        }
+    }
     for (int i = 0; i < pages->count(); ++i) {
         const QWidget* page = pages->widget(i);
         const auto controls = page->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);

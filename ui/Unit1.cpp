@@ -16,12 +16,11 @@
 #include "ui/OpenDialog.h"
 #include "ui/PageFocus.h"
 #include "ui/StringGrid.h"
+#include "ui/WindowFont.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
-#include <QApplication>
 #include <QFileInfo>
-#include <QFont>
 #include <QScopeGuard>
 #include <QStringList>
 #include <QTimer>
@@ -34,9 +33,6 @@ TForm1* Form1 = nullptr;
 std::unique_ptr<TCharacter> CurrentCharacter;
 
 namespace {
-
-// The point size of the window's font, as its layout (Unit1.ui) sets it.
-constexpr int kWindowPointSize = 8;
 
 // Runs one handler to its end. An error raised in it ends the handler and is shown in the error box;
 // nothing is allowed to escape into Qt's event loop.
@@ -130,14 +126,13 @@ TForm1::TForm1(QWidget* parent)
     }();
     static_cast<void>(accessibleWindow);
     LineEditAccessible::install();
-    // A line edit lays its text out in the application's font before it takes its own, which would load a
-    // second font at start-up; while the controls are made, the application's font is the window's.
-    const QFont applicationFont = QApplication::font();
-    QFont windowFont = applicationFont;
-    windowFont.setPointSize(kWindowPointSize);
-    QApplication::setFont(windowFont);
-    ui->setupUi(this);
-    QApplication::setFont(applicationFont);
+    // The window's own font, set while it has no controls yet, which all take it; a line edit lays its text out in
+    // the application's font before it takes its own, so that is the window's while the controls are made.
+    setFont(windowFont());
+    {
+        const WindowFontWhileMade whileMade;
+        ui->setupUi(this);
+    }
     m_announcer = new Announcer(this);
     ui->EdtCombatTotal2->setCursorPosition(0);
     // The layout gives the window's size; its place on the screen is asked for here (a window manager may still
