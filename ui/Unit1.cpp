@@ -10,6 +10,7 @@
 #include "ui/BattlePage.h"
 #include "ui/EntryText.h"
 #include "ui/ErrorBox.h"
+#include "ui/FieldEllipsis.h"
 #include "ui/FocusMark.h"
 #include "ui/LineEditAccessible.h"
 #include "ui/MaskEdit.h"
@@ -74,8 +75,8 @@ QString orcText(const QPlainTextEdit& memo) {
     return QStringLiteral("Orc: ") + lines.join(QStringLiteral(", "));
 }
 
-// A party's total in its field. A text wider than the field shows its beginning, as any text set into a field
-// does at first; Qt's setText leaves the cursor at the end, which would show the end instead.
+// A party's total in its field, with the cursor at its start, as any text set into a field has it at first (Qt's
+// setText leaves it at the end). A total wider than the field shows its beginning and an ellipsis (FieldEllipsis).
 void showTotal(QLineEdit* field, std::int32_t total) {
     LineEditAccessible::showText(field, toText(total), 0);
 }
@@ -145,6 +146,7 @@ TForm1::TForm1(QWidget* parent)
     for (QLineEdit* field : findChildren<QLineEdit*>()) {
         if (field->isReadOnly()) {
             new FocusMark(field);
+            new FieldEllipsis(field);
         }
     }
     new PageFocus(ui->PageControl1);
