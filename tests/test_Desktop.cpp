@@ -15,6 +15,10 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QStyleOptionFrame>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -124,6 +128,8 @@ private slots:
     void loadConfirmsOnlyAFile();
     void biggerWindowGivesRoomToGridsAndList();
     void ctrlTabOntoBattleTypesIntoTheGrid();
+    void everyFieldShowsItsWholeTextUnderEachStyle_data();
+    void everyFieldShowsItsWholeTextUnderEachStyle();
 };
 
 void TestDesktop::windowOpensWhereItAsks() {
@@ -511,6 +517,92 @@ void TestDesktop::ctrlTabOntoBattleTypesIntoTheGrid() {
              QStringLiteral("ctrl+shift+Tab")});
     QTRY_COMPARE(pages->currentIndex(), 2);
     QTRY_COMPARE(QApplication::focusWidget(), rollOrc);
+}
+
+// QLineEdit's own style option, which it paints with and lays its text out by.
+class LineEditOption : public QLineEdit {
+public:
+    static QStyleOptionFrame of(const QLineEdit* field) {
+        QStyleOptionFrame option;
+        static_cast<const LineEditOption*>(field)->initStyleOption(&option);
+        return option;
+    }
+};
+
+// The fields of the window whose text does not show whole: where the line edit lays the text out (the style's
+// contents area less the text margins, less 2 pixels at either side, as QLineEdit does) is lower than the font
+// or narrower than the text and the caret.
+QStringList cutFields(QWidget* window) {
+    QStringList cut;
+    const auto fields = window->findChildren<QLineEdit*>();
+    for (const QLineEdit* field : fields) {
+        const QStyleOptionFrame option = LineEditOption::of(field);
+        const QRect area = field->style()
+                               ->subElementRect(QStyle::SE_LineEditContents, &option, field)
+                               .marginsRemoved(field->textMargins());
+        const QFontMetrics metrics = field->fontMetrics();
+        const QSize needed(metrics.horizontalAdvance(field->displayText()) + 2 * 2 + 1, metrics.height());
+        if (area.width() < needed.width() || area.height() < needed.height() || !field->rect().contains(area)) {
+            cut << QStringLiteral("%1 \"%2\": %3x%4 at %5,%6 for %7x%8")
+                       .arg(field->objectName(), field->displayText())
+                       .arg(area.width())
+                       .arg(area.height())
+                       .arg(area.x())
+                       .arg(area.y())
+                       .arg(needed.width())
+                       .arg(needed.height());
+        }
+    }
+    return cut;
+}
+
+void TestDesktop::everyFieldShowsItsWholeTextUnderEachStyle_data() {
+    QTest::addColumn<QString>("style");
+    for (const char* style : {"Fusion", "Windows", "Adwaita", "Adwaita-Dark", "Adwaita-HighContrastInverse"}) {
+        QTest::newRow(style) << QString::fromLatin1(style);
+    }
+}
+
+// Under each style, at the designed sizes of the fields, every field shows its whole text: the Dice fields their
+// blanks ("__"), the character's values ("1300"), also with the focus in one, the totals and the column count.
+// A screenshot of each page is kept for a look.
+void TestDesktop::everyFieldShowsItsWholeTextUnderEachStyle() {
+    QFETCH(QString, style);
+    if (!QStyleFactory::keys().contains(style, Qt::CaseInsensitive)) {
+        QFAIL(qPrintable(QStringLiteral("Qt has no style %1: install adwaita-qt6").arg(style)));
+    }
+    const QString systemStyle = QApplication::style()->name();
+    const auto restore = qScopeGuard([&] { QApplication::setStyle(systemStyle); });
+    QApplication::setStyle(style);
+    TForm1 window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    CONTROL(QTabWidget, pages, &window, "PageControl1");
+    CONTROL(QLineEdit, add, &window, "MaskEdit3");
+    CONTROL(QLineEdit, gold, &window, "EdtGld");
+    add->setText(QStringLiteral("-3"));
+    for (const char* name : {"EdtStr", "EdtIQ", "EdtLck", "EdtCon", "EdtDex", "EdtChr", "EdtPwr", "EdtSpd"}) {
+        control<QLineEdit>(&window, name)->setText(QStringLiteral("18"));
+    }
+    gold->setText(QStringLiteral("1300"));
+    control<QLineEdit>(&window, "EdtName")->setText(QStringLiteral("Sir Bob"));
+    control<QLineEdit>(&window, "EdtCombatTotal")->setText(QStringLiteral("-1234"));
+    control<QLineEdit>(&window, "EdtCombatTotal2")->setText(QStringLiteral("57"));
+    QStringList cut;
+    const QString name = style.toLower();
+    for (const auto& [page, shot] : {std::pair{0, "dice"}, std::pair{4, "battle"}, std::pair{1, "character"}}) {
+        pages->setCurrentIndex(page);
+        QCoreApplication::processEvents();
+        cut << cutFields(pages->currentWidget());
+        screenshot(QStringLiteral("style-%1-%2.png").arg(name, QLatin1String(shot)));
+    }
+    gold->setFocus();
+    QTRY_VERIFY(gold->hasFocus());
+    const QStringList cutWithTheFocus = cutFields(pages->currentWidget());
+    QCoreApplication::processEvents();
+    screenshot(QStringLiteral("style-%1-character-focused.png").arg(name));
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
+    QVERIFY2(cutWithTheFocus.isEmpty(), qPrintable(cutWithTheFocus.join(QStringLiteral("; "))));
 }
 
 QTEST_MAIN(TestDesktop)

@@ -25,11 +25,13 @@ QStyleOptionFrame lineEditFrameOption(const QLineEdit* field) {
     return option;
 }
 
-QRect lineEditTextArea(const QLineEdit* field) {
+QRect lineEditContentsArea(const QLineEdit* field) {
     const QStyleOptionFrame option = lineEditFrameOption(field);
-    return field->style()
-        ->subElementRect(QStyle::SE_LineEditContents, &option, field)
-        .marginsRemoved(field->textMargins());
+    return field->style()->subElementRect(QStyle::SE_LineEditContents, &option, field);
+}
+
+QRect lineEditTextArea(const QLineEdit* field) {
+    return lineEditContentsArea(field).marginsRemoved(field->textMargins());
 }
 
 QRect lineEditTextLine(const QLineEdit* field) {

@@ -17,6 +17,7 @@
 #include "ui/OpenDialog.h"
 #include "ui/PageFocus.h"
 #include "ui/StringGrid.h"
+#include "ui/TextRoom.h"
 #include "ui/WindowFont.h"
 
 #include <QAccessible>
@@ -144,6 +145,7 @@ TForm1::TForm1(QWidget* parent)
         button->setAutoDefault(true);
     }
     for (QLineEdit* field : findChildren<QLineEdit*>()) {
+        new TextRoom(field);
         if (field->isReadOnly()) {
             new FocusMark(field);
             new FieldEllipsis(field);
