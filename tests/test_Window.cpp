@@ -11,6 +11,7 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QFontInfo>
+#include <QHelpEvent>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -28,6 +29,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 #include <QWindow>
 
 #include <algorithm>
@@ -43,6 +45,7 @@ private slots:
     void windowHasItsPagesAndControls();
     void noCaptionIsClippedOrOverlapped_data();
     void noCaptionIsClippedOrOverlapped();
+    void aCaptionTooWideEndsInAnEllipsis();
     void tabOrderFollowsEachPage_data();
     void tabOrderFollowsEachPage();
     void screenReadersCanNameEveryControl();
@@ -221,6 +224,39 @@ void TestWindow::noCaptionIsClippedOrOverlapped() {
             }
         }
     }
+}
+
+// A caption that does not fit its label, in whatever font, shows its beginning and an ellipsis, drawn as a label
+// holding that text draws it, and its whole text as a tooltip and to screen readers; one that fits is drawn as
+// ever.
+void TestWindow::aCaptionTooWideEndsInAnEllipsis() {
+    TForm1 window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    CONTROL(QTabWidget, pages, &window, "PageControl1");
+    pages->setCurrentIndex(1);
+    CONTROL(QLabel, caption, &window, "Label18");
+    CONTROL(QLabel, strength, &window, "Label8");
+    const QString text = caption->text();
+    caption->resize(60, caption->height());
+    const QString shown = caption->fontMetrics().elidedText(text, Qt::ElideRight, 60);
+    QVERIFY2(shown.endsWith(QChar(0x2026)) && shown.size() > 1, qPrintable(shown));
+    const auto drawnAs = [&](const QLabel* label, const QString& as) {
+        QLabel same(as, label->parentWidget());
+        same.setGeometry(label->geometry());
+        same.show();
+        return same.grab().toImage();
+    };
+    QCOMPARE(caption->grab().toImage(), drawnAs(caption, shown));
+    QCOMPARE(strength->grab().toImage(), drawnAs(strength, strength->text()));
+    QCOMPARE(caption->text(), text);
+
+    QHelpEvent hover(QEvent::ToolTip, caption->rect().center(), caption->mapToGlobal(caption->rect().center()));
+    QCoreApplication::sendEvent(caption, &hover);
+    QTRY_VERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), text);
+    QAccessibleInterface* const accessible = QAccessible::queryAccessibleInterface(caption);
+    QCOMPARE(accessible->text(QAccessible::Name), text);
 }
 
 void TestWindow::tabOrderFollowsEachPage_data() {

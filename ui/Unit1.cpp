@@ -8,6 +8,7 @@
 #include "rules/Character.h"
 #include "ui/Announcer.h"
 #include "ui/BattlePage.h"
+#include "ui/CaptionEllipsis.h"
 #include "ui/EntryText.h"
 #include "ui/ErrorBox.h"
 #include "ui/FieldEllipsis.h"
@@ -150,6 +151,9 @@ TForm1::TForm1(QWidget* parent)
             new FocusMark(field);
             new FieldEllipsis(field);
         }
+    }
+    for (QLabel* label : findChildren<QLabel*>()) {
+        new CaptionEllipsis(label);
     }
     new PageFocus(ui->PageControl1);
 
