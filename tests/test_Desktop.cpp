@@ -3,6 +3,7 @@
 // Run by smoke/under_window_manager.sh; MURKHOLLOW_SCREENSHOTS names a folder for screenshots of what it saw.
 
 #include "tests/WindowTestSupport.h"
+#include "ui/CaptionEllipsis.h"
 #include "ui/Unit1.h"
 
 #include <QComboBox>
@@ -130,6 +131,8 @@ private slots:
     void ctrlTabOntoBattleTypesIntoTheGrid();
     void everyFieldShowsItsWholeTextUnderEachStyle_data();
     void everyFieldShowsItsWholeTextUnderEachStyle();
+    void captionsShowWholeWhateverTheDesktopFont_data();
+    void captionsShowWholeWhateverTheDesktopFont();
 };
 
 void TestDesktop::windowOpensWhereItAsks() {
@@ -603,6 +606,39 @@ void TestDesktop::everyFieldShowsItsWholeTextUnderEachStyle() {
     screenshot(QStringLiteral("style-%1-character-focused.png").arg(name));
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
     QVERIFY2(cutWithTheFocus.isEmpty(), qPrintable(cutWithTheFocus.join(QStringLiteral("; "))));
+}
+
+void TestDesktop::captionsShowWholeWhateverTheDesktopFont_data() {
+    QTest::addColumn<QFont>("desktopFont");
+    QTest::newRow("system") << QApplication::font();
+    QTest::newRow("dejavu-sans-mono-10") << QFont(QStringLiteral("DejaVu Sans Mono"), 10);
+    QTest::newRow("dejavu-serif-12") << QFont(QStringLiteral("DejaVu Serif"), 12);
+}
+
+// Whatever font the desktop gives the application, the window's captions show whole, none ending in an
+// ellipsis, in the window's own font. A screenshot of the Character and Battle pages is kept for each font.
+void TestDesktop::captionsShowWholeWhateverTheDesktopFont() {
+    QFETCH(QFont, desktopFont);
+    const QFont systemFont = QApplication::font();
+    const auto restore = qScopeGuard([&] { QApplication::setFont(systemFont); });
+    QApplication::setFont(desktopFont);
+    TForm1 window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    CONTROL(QTabWidget, pages, &window, "PageControl1");
+    QStringList elided;
+    for (const auto& [page, shot] : {std::pair{1, "character"}, std::pair{4, "battle"}}) {
+        pages->setCurrentIndex(page);
+        QCoreApplication::processEvents();
+        const auto labels = pages->currentWidget()->findChildren<QLabel*>();
+        for (const QLabel* label : labels) {
+            if (CaptionEllipsis::shownText(label) != label->text()) {
+                elided << label->objectName() + QStringLiteral(": ") + CaptionEllipsis::shownText(label);
+            }
+        }
+        screenshot(QStringLiteral("font-%1-%2.png").arg(QLatin1String(QTest::currentDataTag()), QLatin1String(shot)));
+    }
+    QVERIFY2(elided.isEmpty(), qPrintable(elided.join(QStringLiteral("; "))));
 }
 
 QTEST_MAIN(TestDesktop)
