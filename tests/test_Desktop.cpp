@@ -522,15 +522,20 @@ void TestDesktop::ctrlTabOntoBattleTypesIntoTheGrid() {
     QTRY_COMPARE(QApplication::focusWidget(), rollOrc);
 }
 
-// QLineEdit's own style option, which it paints with and lays its text out by.
-class LineEditOption : public QLineEdit {
-public:
-    static QStyleOptionFrame of(const QLineEdit* field) {
-        QStyleOptionFrame option;
-        static_cast<const LineEditOption*>(field)->initStyleOption(&option);
-        return option;
+// The style option QLineEdit paints with and lays its text out by, made as QLineEdit::initStyleOption makes it.
+QStyleOptionFrame lineEditOption(const QLineEdit* field) {
+    QStyleOptionFrame option;
+    option.initFrom(field);
+    option.rect = field->contentsRect();
+    option.lineWidth =
+        field->hasFrame() ? field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, field) : 0;
+    option.midLineWidth = 0;
+    option.state |= QStyle::State_Sunken;
+    if (field->isReadOnly()) {
+        option.state |= QStyle::State_ReadOnly;
     }
-};
+    return option;
+}
 
 // The fields of the window whose text does not show whole: where the line edit lays the text out (the style's
 // contents area less the text margins, less 2 pixels at either side, as QLineEdit does) is lower than the font
@@ -539,7 +544,7 @@ QStringList cutFields(QWidget* window) {
     QStringList cut;
     const auto fields = window->findChildren<QLineEdit*>();
     for (const QLineEdit* field : fields) {
-        const QStyleOptionFrame option = LineEditOption::of(field);
+        const QStyleOptionFrame option = lineEditOption(field);
         const QRect area = field->style()
                                ->subElementRect(QStyle::SE_LineEditContents, &option, field)
                                .marginsRemoved(field->textMargins());
