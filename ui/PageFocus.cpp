@@ -4,11 +4,6 @@
 #include <QKeyEvent>
 #include <QTabWidget>
 
-PageFocus::PageFocus(QTabWidget* pages) : QObject(pages), m_pages(pages) {
-    // Keys the focused control leaves unused pass on to its parents, the tab widget among them.
-    pages->installEventFilter(this);
-}
-
 namespace {
 
 // A control that Tab stops at, on whichever page; a control of a page out of sight is one too.
@@ -18,6 +13,11 @@ bool isTabStop(const QWidget* widget) {
 }
 
 } // namespace
+
+PageFocus::PageFocus(QTabWidget* pages) : QObject(pages), m_pages(pages) {
+    // Keys the focused control leaves unused pass on to its parents, the tab widget among them.
+    pages->installEventFilter(this);
+}
 
 // The window's tab order is one circle through all pages, in which each page's controls follow each other; the
 // chain of widgets it is made of keeps the order in which the widgets were made elsewhere. The first stop of the
