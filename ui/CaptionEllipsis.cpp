@@ -38,15 +38,12 @@ QString CaptionEllipsis::shownText(const QLabel* label) {
 }
 
 bool CaptionEllipsis::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != m_label || !isCut(m_label)) {
+    if (watched != m_label || (event->type() != QEvent::Paint && event->type() != QEvent::ToolTip) || !isCut(m_label)) {
         return false;
     }
     if (event->type() == QEvent::ToolTip) {
         QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), m_label->text(), m_label);
         return true;
-    }
-    if (event->type() != QEvent::Paint) {
-        return false;
     }
     // The label's frame is none; its text is drawn as QLabel draws a plain one, elided.
     QPainter painter(m_label);

@@ -15,13 +15,16 @@ const char* const kStandIns[] = {"MS Sans Serif", "Microsoft Sans Serif", "Tahom
                                  "Arimo",         "DejaVu Sans",          "Noto Sans", "Nimbus Sans", "FreeSans"};
 
 bool drawsLikeMsSansSerif(const QString& family) {
-    return QFontDatabase::hasFamily(family) && !QFontDatabase::isFixedPitch(family) &&
-           QFontDatabase::isSmoothlyScalable(family);
+    return !QFontDatabase::isFixedPitch(family) && QFontDatabase::isSmoothlyScalable(family);
 }
 
+// Looked up among the installed families by name: asking the font database for each name in turn would have the
+// system's font configuration resolve every name that is missing, which costs more than the window's start.
 QString chooseFamily() {
+    const QStringList families = QFontDatabase::families();
     for (const char* name : kStandIns) {
-        if (const QString family = QString::fromLatin1(name); drawsLikeMsSansSerif(family)) {
+        if (const QString family = QString::fromLatin1(name);
+            families.contains(family, Qt::CaseInsensitive) && drawsLikeMsSansSerif(family)) {
             return family;
         }
     }
@@ -31,7 +34,6 @@ QString chooseFamily() {
     if (const QFontInfo resolved(sans); !resolved.fixedPitch()) {
         return resolved.family();
     }
-    const QStringList families = QFontDatabase::families();
     for (const QString& family : families) {
         if (family.contains(QLatin1String("Sans")) && drawsLikeMsSansSerif(family)) {
             return family;
