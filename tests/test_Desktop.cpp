@@ -598,8 +598,17 @@ void TestDesktop::everyFieldShowsItsWholeTextUnderEachStyle() {
     control<QLineEdit>(&window, "EdtCombatTotal2")->setText(QStringLiteral("57"));
     QStringList cut;
     const QString name = style.toLower();
+    CONTROL(QTableView, grid, &window, "SGrCombat");
     for (const auto& [page, shot] : {std::pair{0, "dice"}, std::pair{4, "battle"}, std::pair{1, "character"}}) {
         pages->setCurrentIndex(page);
+        if (page == 4) {
+            // A cell being typed into is a field too.
+            grid->setFocus();
+            QTRY_VERIFY(grid->hasFocus());
+            grid->edit(grid->model()->index(1, 1));
+            QTRY_VERIFY(grid->findChild<QLineEdit*>());
+            grid->findChild<QLineEdit*>()->setText(QStringLiteral("-12"));
+        }
         QCoreApplication::processEvents();
         cut << cutFields(pages->currentWidget());
         screenshot(QStringLiteral("style-%1-%2.png").arg(name, QLatin1String(shot)));
