@@ -539,7 +539,7 @@ QStringList cutTexts(QTreeView* view, const QModelIndex& row) {
 }
 
 // At its first opening, as every later one, the dialog's detailed list gives each column the room of its header
-// and of what it shows: a size, a type, a date and time of the longest month.
+// and of what it shows: a size, a type, a date and time of the longest month; and the list shows all columns.
 void TestCharacterPage::dialogColumnsShowTheirTextsWhole() {
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
@@ -565,6 +565,11 @@ void TestCharacterPage::dialogColumnsShowTheirTextsWhole() {
             listed = view && QTest::qWaitFor([&] { return row().isValid(); }, 5000);
             if (listed) {
                 cut << cutTexts(view, row());
+                if (view->header()->length() > view->viewport()->width()) {
+                    cut << QStringLiteral("the columns take %1 pixels of the list's %2")
+                               .arg(view->header()->length())
+                               .arg(view->viewport()->width());
+                }
             }
             cancel(dialog);
         });

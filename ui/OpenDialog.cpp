@@ -17,13 +17,16 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
+#include <QShowEvent>
 #include <QStringList>
 #include <QStyle>
 #include <QTreeView>
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 namespace {
 
@@ -117,7 +120,25 @@ public:
         QFileDialog::done(result);
     }
 
+    // Makes the dialog open wide enough for its list to show all columns, as far as the screen allows.
+    void widenForColumnsWhenShown() { m_widenWhenShown = true; }
+
 protected:
+    // Once laid out, before it is on the screen: the list gets the width the dialog gains.
+    void showEvent(QShowEvent* event) override {
+        QFileDialog::showEvent(event);
+        auto* const view = findChild<QTreeView*>(QStringLiteral("treeView"));
+        if (!std::exchange(m_widenWhenShown, false) || !view) {
+            return;
+        }
+        const int missing = view->header()->length() - view->viewport()->width();
+        if (missing > 0) {
+            const QScreen* const screen = this->screen();
+            const int widest = screen ? screen->availableGeometry().width() : width() + missing;
+            resize(std::min(width() + missing, widest), height());
+        }
+    }
+
     // The dialog enables Open by rules of its own whenever anything changes; without a name it stays disabled.
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched == m_open && event->type() == QEvent::EnabledChange) {
@@ -135,6 +156,7 @@ private:
 
     QPointer<QLineEdit> m_name;
     QPointer<QPushButton> m_open;
+    bool m_widenWhenShown = false;
 };
 
 // Qt's dialog sizes the columns of its detailed list for texts of its own ("128.88 GB", "10/29/81 02:02PM"),
@@ -226,6 +248,7 @@ QFileDialog* OpenDialog::makeDialog() {
         fileDialog->restoreState(m_confirmedState);
     } else {
         giveColumnsTheirRoom(fileDialog);
+        fileDialog->widenForColumnsWhenShown();
     }
     if (!m_confirmedFilter.isEmpty()) {
         fileDialog->selectNameFilter(m_confirmedFilter);
