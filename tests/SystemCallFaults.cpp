@@ -76,6 +76,14 @@ ssize_t pwriteAllowance(std::size_t count) {
     return static_cast<ssize_t>(count);
 }
 
+// A pwrite through next, the C library's, as far as the faults let it.
+template <typename Offset>
+ssize_t faultedPwrite(ssize_t (*next)(int, const void*, std::size_t, Offset), int fd, const void* bytes,
+                      std::size_t count, Offset at) {
+    const ssize_t allowed = pwriteAllowance(count);
+    return allowed < 0 ? -1 : next(fd, bytes, static_cast<std::size_t>(allowed), at);
+}
+
 } // namespace
 
 SystemCallFaults::Scope::Scope(SystemCallFaults set) {
@@ -175,21 +183,13 @@ int fsync(int fd) {
 }
 
 ssize_t pwrite(int fd, const void* bytes, std::size_t count, off_t at) {
-    const ssize_t allowed = pwriteAllowance(count);
-    if (allowed < 0) {
-        return -1;
-    }
     static const auto next = real<ssize_t (*)(int, const void*, std::size_t, off_t)>("pwrite");
-    return next(fd, bytes, static_cast<std::size_t>(allowed), at);
+    return faultedPwrite(next, fd, bytes, count, at);
 }
 
 ssize_t pwrite64(int fd, const void* bytes, std::size_t count, off64_t at) {
-    const ssize_t allowed = pwriteAllowance(count);
-    if (allowed < 0) {
-        return -1;
-    }
     static const auto next = real<ssize_t (*)(int, const void*, std::size_t, off64_t)>("pwrite64");
-    return next(fd, bytes, static_cast<std::size_t>(allowed), at);
+    return faultedPwrite(next, fd, bytes, count, at);
 }
 
 ssize_t flistxattr(int fd, char* names, std::size_t size) noexcept {
