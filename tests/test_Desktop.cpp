@@ -18,6 +18,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTimer>
 
 namespace {
 
@@ -351,10 +352,14 @@ void TestDesktop::loadConfirmsOnlyAFile() {
             xdotool({QStringLiteral("key"), QStringLiteral("Down")});
             static_cast<void>(QTest::qWaitFor(computer, 500));
         }
-        // The drives are listed in the background, and the dialog looks at Open again once they are.
+        // The drives are listed in the background; the model then sorts them on a timer of no delay, and the
+        // dialog looks at Open again. A timer of no delay started after that one fires after it.
         const auto listed = [&] { return list->model()->rowCount(list->rootIndex()) > 0; };
         static_cast<void>(QTest::qWaitFor([&] { return computer() && listed(); }, 5000));
-        QTest::qWait(500);
+        QTimer settled;
+        settled.setSingleShot(true);
+        settled.start(0);
+        static_cast<void>(QTest::qWaitFor([&] { return !settled.isActive(); }, 2000));
         const auto openDisabled = [&] { return QTest::qWaitFor([&] { return !open->isEnabled(); }, 2000); };
         openDisabledWithoutName = computer() && openDisabled();
         if (pressReturn(presses) && dialog->isVisible()) {
