@@ -1,5 +1,6 @@
 #include "tests/ScriptedDice.h"
 #include "tests/WindowTestSupport.h"
+#include "ui/AnchorLayout.h"
 #include "ui/ErrorBox.h"
 #include "ui/Unit1.h"
 
@@ -31,6 +32,8 @@
 #include <cstdlib>
 #include <utility>
 
+Q_DECLARE_METATYPE(AnchorLayout::Share)
+
 class TestWindow : public QObject {
     Q_OBJECT
 
@@ -38,7 +41,10 @@ private slots:
     void missingControlFailsOnlyItsTest();
     void unexpectedBoxFailsTheTestWithItsText();
     void windowHasItsPagesAndControls();
+    void noCaptionIsClippedOrOverlapped_data();
     void noCaptionIsClippedOrOverlapped();
+    void layoutSharesOutTheRoomGained_data();
+    void layoutSharesOutTheRoomGained();
     void tabOrderFollowsEachPage_data();
     void tabOrderFollowsEachPage();
     void screenReadersCanNameEveryControl();
@@ -144,15 +150,36 @@ void TestWindow::windowHasItsPagesAndControls() {
     QCOMPARE(addA->maxLength(), 2);
 }
 
+void TestWindow::noCaptionIsClippedOrOverlapped_data() {
+    QTest::addColumn<QSize>("gained");
+    // Maximised, under a window manager: test_Desktop.cpp.
+    QTest::newRow("smallest") << QSize();
+    QTest::newRow("a little bigger, odd room") << QSize(51, 37);
+    QTest::newRow("far bigger") << QSize(600, 400);
+}
+
 // Fonts differ between systems; whatever the default sans-serif is, every caption must fit its control and no
-// control may cover another.
+// control may cover another, at the window's smallest size and as it grows.
 void TestWindow::noCaptionIsClippedOrOverlapped() {
+    QFETCH(QSize, gained);
     TForm1 window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QSize smallest = window.size();
+    if (gained.isValid()) {
+        // A system may hold a window to its screen's size, which would still be bigger than the smallest.
+        window.resize(smallest + gained);
+        QTRY_VERIFY(window.width() > smallest.width() && window.height() > smallest.height());
+    } else {
+        window.resize(100, 100);
+        QTRY_COMPARE(window.size(), smallest);
+    }
     CONTROL(QTabWidget, pages, &window, "PageControl1");
     for (int i = 0; i < pages->count(); ++i) {
+        // A page takes the page control's size when it is shown.
+        pages->setCurrentIndex(i);
         const QWidget* page = pages->widget(i);
+        QTRY_COMPARE(page->size(), page->parentWidget()->size());
         const auto controls = page->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
         for (const QWidget* widget : controls) {
             const QString name = widget->objectName();
@@ -182,6 +209,51 @@ void TestWindow::noCaptionIsClippedOrOverlapped() {
             }
         }
     }
+}
+
+void TestWindow::layoutSharesOutTheRoomGained_data() {
+    QTest::addColumn<AnchorLayout::Share>("share");
+    QTest::addColumn<QSize>("windowSize");
+    QTest::addColumn<QRect>("expected");
+    // Designed at 200 x 100, the control at 10, 20, 30 x 40.
+    const QRect designed(10, 20, 30, 40);
+    QTest::newRow("no share stays put") << AnchorLayout::Share{} << QSize(260, 140) << designed;
+    QTest::newRow("grows by all the room")
+        << AnchorLayout::Share{.growX = 2, .growY = 2} << QSize(260, 140) << QRect(10, 20, 90, 80);
+    QTest::newRow("upper half grows by half the height")
+        << AnchorLayout::Share{.growX = 2, .growY = 1} << QSize(260, 140) << QRect(10, 20, 90, 60);
+    QTest::newRow("lower half moves down by half and grows by half")
+        << AnchorLayout::Share{.growX = 2, .growY = 1, .moveY = 1} << QSize(260, 140) << QRect(10, 40, 90, 60);
+    QTest::newRow("moves right by all the width")
+        << AnchorLayout::Share{.moveX = 2} << QSize(260, 140) << QRect(70, 20, 30, 40);
+    QTest::newRow("odd room, halves round down")
+        << AnchorLayout::Share{.growY = 1, .moveY = 1} << QSize(200, 105) << QRect(10, 22, 30, 42);
+    QTest::newRow("back at the designed size")
+        << AnchorLayout::Share{.growX = 2, .growY = 2, .moveX = 2, .moveY = 2} << QSize(200, 100) << designed;
+    QTest::newRow("never below the designed size")
+        << AnchorLayout::Share{.growX = 2, .growY = 2, .moveX = 2, .moveY = 2} << QSize(50, 50) << designed;
+}
+
+// The layout's rule on a window of its own: a control keeps its designed place, and follows the room gained by
+// its share; a window is never smaller than designed.
+void TestWindow::layoutSharesOutTheRoomGained() {
+    QFETCH(AnchorLayout::Share, share);
+    QFETCH(QSize, windowSize);
+    QFETCH(QRect, expected);
+    QWidget window;
+    window.resize(200, 100);
+    auto* control = new QWidget(&window);
+    control->setGeometry(10, 20, 30, 40);
+    auto* layout = new AnchorLayout(&window);
+    layout->keep(control, share);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // Through a size the control must leave again, so that a control that never moves is caught too.
+    window.resize(333, 222);
+    QTRY_COMPARE(window.size(), QSize(333, 222));
+    window.resize(windowSize);
+    QTRY_COMPARE(window.size(), windowSize.expandedTo(QSize(200, 100)));
+    QCOMPARE(control->geometry(), expected);
 }
 
 void TestWindow::tabOrderFollowsEachPage_data() {
