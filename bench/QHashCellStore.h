@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/GridCellBlock.h"
-#include "ui/GridCellStore.h"
+#include "ui/controls/GridCellBlock.h"
+#include "ui/controls/GridCellStore.h"
 
 #include <QHash>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/GridBlockTable.h"
-#include "ui/GridCellStore.h"
+#include "ui/controls/GridBlockTable.h"
+#include "ui/controls/GridCellStore.h"
 
 #include <QString>
 #include <QStringView>

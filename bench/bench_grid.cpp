@@ -10,8 +10,8 @@
 
 #include "bench/FrozenViewGrid.h"
 #include "rules/Dice.h"
-#include "ui/BattlePage.h"
-#include "ui/StringGrid.h"
+#include "ui/controls/StringGrid.h"
+#include "ui/pages/BattlePage.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

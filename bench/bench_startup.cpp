@@ -15,9 +15,9 @@
 // Windows, its peak working set). Uses whatever QT_QPA_PLATFORM the environment sets. Windows' build runs under Wine
 // through scripts/bench-windows, without callgrind.
 #include "bench/FrozenViewGrid.h"
-#include "ui/StringGrid.h"
 #include "ui/Unit1.h"
-#include "ui/WindowIcon.h"
+#include "ui/controls/StringGrid.h"
+#include "ui/window/WindowIcon.h"
 
 #include <QApplication>
 #include <QHeaderView>

@@ -1,8 +1,8 @@
 #include "tests/ScriptedDice.h"
 #include "tests/WindowTestSupport.h"
-#include "ui/BattlePage.h"
-#include "ui/StringGrid.h"
 #include "ui/Unit1.h"
+#include "ui/controls/StringGrid.h"
+#include "ui/pages/BattlePage.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

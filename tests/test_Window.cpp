@@ -1,8 +1,8 @@
 #include "tests/ScriptedDice.h"
 #include "tests/WindowTestSupport.h"
-#include "ui/AnchorLayout.h"
-#include "ui/ErrorBox.h"
 #include "ui/Unit1.h"
+#include "ui/controls/ErrorBox.h"
+#include "ui/window/AnchorLayout.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>

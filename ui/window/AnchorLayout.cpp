@@ -1,4 +1,4 @@
-#include "ui/AnchorLayout.h"
+#include "ui/window/AnchorLayout.h"
 
 #include <QEvent>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "ui/FocusShownFromStart.h"
+#include "ui/window/FocusShownFromStart.h"
 
 #include <QEvent>
 #include <QTimer>

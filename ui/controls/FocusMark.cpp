@@ -1,4 +1,4 @@
-#include "ui/FocusMark.h"
+#include "ui/controls/FocusMark.h"
 
 #include <QCoreApplication>
 #include <QEvent>

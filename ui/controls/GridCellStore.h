@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/GridBlockTable.h"
-#include "ui/GridCellBlock.h"
+#include "ui/controls/GridBlockTable.h"
+#include "ui/controls/GridCellBlock.h"
 
 #include <QString>
 #include <QStringView>
