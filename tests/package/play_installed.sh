@@ -1,28 +1,15 @@
 #!/usr/bin/env bash
-# The player's part of install_and_play.sh, run as that user: plays the installed program by keyboard in the
-# window's tab order on a private X server under openbox. Screenshots go to the folder given.
-#   play_installed.sh <folder>
+# The player's part of the package's autopkgtest (debian/tests/play), run as that user under
+# tests/smoke/under_window_manager.sh: plays the installed program by keyboard in the window's tab order. Before
+# the first save, which makes the data folder, the Load dialog opens in the home folder, and in the next session
+# in the data folder. Screenshots go to the folder given.
+#   under_window_manager.sh play_installed.sh <folder>
 set -euo pipefail
 work=$1
 folder=$HOME/.local/share/murkhollow
-
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-server=$!
+[ -n "${DISPLAY:-}" ] || { echo "play_installed.sh runs on the X server of under_window_manager.sh" >&2; exit 1; }
 program=
-cleanup() {
-    [ -n "$program" ] && kill "$program" 2>/dev/null || true
-    kill "$server" "${manager:-}" 2>/dev/null || true
-}
-trap cleanup EXIT
-for _ in $(seq 100); do
-    [ -s "$work/display" ] && break
-    sleep 0.05
-done
-[ -s "$work/display" ] || { cat "$work/xvfb.log" >&2; exit 1; }
-export DISPLAY=":$(head -n 1 "$work/display")"
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
-manager=$!
-sleep 0.5
+trap '[ -z "$program" ] || kill "$program" 2>/dev/null || true' EXIT
 
 fail() {
     echo "playing: $*" >&2
