@@ -16,20 +16,28 @@ fail() {
     import -window root "$work/failure.png" 2>/dev/null || true
     exit 1
 }
+# X delivers the keys in order to the window with the focus, which wait_for has made sure of: no pause needed.
 keys() {
     xdotool key --delay 40 "$@"
-    sleep 0.3
 }
+# A picture for the one who reads the run, not a check (the files saved are): a moment to paint first.
 shot() {
     sleep 0.3
     import -window root "$work/$1.png"
 }
+# Waits until count windows titled so are shown and, before the keys that follow, the window manager has given
+# the focus to the one shown, or back to the main window when none is.
 wait_for() { # title count
+    local shown
     for _ in $(seq 100); do
-        [ "$(xdotool search --onlyvisible --name "$1" 2>/dev/null | wc -l)" -eq "$2" ] && return 0
+        shown=$(xdotool search --onlyvisible --name "$1" 2>/dev/null || true)
+        if [ "$(printf '%s' "$shown" | grep -c .)" -eq "$2" ]; then
+            [ "$2" -eq 1 ] || shown=${window:-}
+            [ -z "$shown" ] || [ "$(xdotool getactivewindow 2>/dev/null)" = "$shown" ] && return 0
+        fi
         sleep 0.1
     done
-    fail "expected $2 window(s) titled $1"
+    fail "expected $2 window(s) titled $1, with the focus"
 }
 saved() { # file
     for _ in $(seq 50); do
@@ -45,10 +53,15 @@ start() {
     command=$(sed -n 's/^Exec=//p' /usr/share/applications/io.github.murkhollow.Murkhollow.desktop)
     $command >>"$work/program.log" 2>&1 &
     program=$!
+    window=
+    for _ in $(seq 100); do
+        window=$(xdotool search --onlyvisible --name '^Murkhollow$' 2>/dev/null | head -n 1 || true)
+        [ -z "$window" ] || break
+        sleep 0.1
+    done
+    [ -n "$window" ] || fail "no window titled Murkhollow"
+    xdotool windowactivate --sync "$window" 2>/dev/null || true
     wait_for '^Murkhollow$' 1
-    window=$(xdotool search --onlyvisible --name '^Murkhollow$')
-    xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
-    sleep 0.5
 }
 start
 shot started
