@@ -43,8 +43,15 @@ apt_get install -y -qq "$deb" >"$out/install.log" 2>&1 || {
 dpkg-query -W -f='${Package}\n' | sort >"$out/after.txt"
 comm -13 "$out/before.txt" "$out/after.txt" >"$out/brought.txt"
 echo "installing the package brought $(wc -l <"$out/brought.txt") packages (listed in $out/brought.txt)"
-if grep -E -- '-dev$|^(gcc|g\+\+|cpp|clang|cmake|make)(-[0-9]+)?$' "$out/brought.txt"; then
-    fail "installing the package brought build tools"
+# This machine has just built the package, so what the install brought says little: everything the package's
+# Depends and Recommends can pull in, on any machine, must be libraries and data.
+needs=$(dpkg-deb -f "$deb" Depends Recommends | sed 's/^[A-Za-z-]*: //' | tr ',|' '\n\n' | sed 's/([^)]*)//g; s/[[:space:]]//g')
+# shellcheck disable=SC2086 # one package name a word
+apt-cache depends --recurse --no-recommends --no-suggests --no-conflicts --no-breaks --no-replaces --no-enhances \
+    $needs | grep -v -e '^ ' -e '^<' | sort -u >"$out/pulled.txt"
+echo "the package can pull in $(wc -l <"$out/pulled.txt") packages (listed in $out/pulled.txt)"
+if grep -E -- '-dev$|^(gcc|g\+\+|cpp|clang|cmake|make|ninja-build)(-[0-9]+)?$' "$out/brought.txt" "$out/pulled.txt"; then
+    fail "installing the package brings build tools"
 fi
 dpkg-query -L murkhollow | while read -r path; do [ -f "$path" ] && echo "$path"; done >"$out/files.txt"
 
