@@ -135,6 +135,23 @@ int open64(const char* path, int flags, ...) {
     return next(path, flags, mode);
 }
 
+// Built with _FORTIFY_SOURCE, as Debian's packages are, an open whose flags the compiler cannot see calls these.
+int __open_2(const char* path, int flags) {
+    if (const int error = openFault(path, flags)) {
+        return fail(error);
+    }
+    static const auto next = real<int (*)(const char*, int)>("__open_2");
+    return next(path, flags);
+}
+
+int __open64_2(const char* path, int flags) {
+    if (const int error = openFault(path, flags)) {
+        return fail(error);
+    }
+    static const auto next = real<int (*)(const char*, int)>("__open64_2");
+    return next(path, flags);
+}
+
 int rename(const char* from, const char* to) noexcept {
     int error = 0;
     {
