@@ -101,11 +101,13 @@ if(DEFINED APPSTREAMCLI)
     run("${APPSTREAMCLI}" validate-tree --no-net --strict "${ROOT}")
 endif()
 
+# timeout(1) ends the program after three seconds and says so with status 124. execute_process's own TIMEOUT
+# does not do here: CMake 3.31 (Debian 13) leaves the timed-out program running, where 3.25 killed it.
 if(DEFINED START_PROGRAM)
     set(ENV{QT_QPA_PLATFORM} offscreen)
-    execute_process(COMMAND "${ROOT}/${START_PROGRAM}" TIMEOUT 3 RESULT_VARIABLE result OUTPUT_VARIABLE output
+    execute_process(COMMAND timeout 3 "${ROOT}/${START_PROGRAM}" RESULT_VARIABLE result OUTPUT_VARIABLE output
                     ERROR_VARIABLE output)
-    if(NOT result MATCHES "timeout")
+    if(NOT result EQUAL 124)
         fail("${START_PROGRAM} ended (${result}) instead of running:\n${output}")
     endif()
 endif()
