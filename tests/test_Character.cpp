@@ -385,12 +385,17 @@ void TestCharacterPage::loadThroughTheDialog() {
 // A character saved next to the program as "Zoë <pid>.mkh", loaded through the dialog, edited and saved again: the
 // name reads as typed, and the save goes back into the same file, not into a second one under a garbled name.
 void TestCharacterPage::loadAndSaveANameBeyondAscii() {
-    const QString name = QStringLiteral("Zo\u00eb %1").arg(QCoreApplication::applicationPid());
+    const QString pid = QString::number(QCoreApplication::applicationPid());
+    const QString name = QStringLiteral("Zo\u00eb ") + pid;
     const QString path = programDir() + QLatin1Char('/') + name + QStringLiteral(".mkh");
     m_savedFiles << path;
     writeFile(path,
               "[ATTR]\r\nSTR=10\r\nIQ=11\r\nLCK=12\r\nCON=13\r\nDEX=14\r\nCHR=15\r\nPWR=16\r\nSPD=17\r\nGLD=900\r\n");
-    const QStringList before = QDir(programDir()).entryList(QDir::Files);
+    // The folder is shared with the other window tests, which CTest may run at the same time.
+    const auto filesOfThisRun = [&] {
+        return QDir(programDir()).entryList({QLatin1Char('*') + pid + QLatin1Char('*')}, QDir::Files);
+    };
+    const QStringList before = filesOfThisRun();
 
     withNextFileDialog([&](QFileDialog* dialog) { confirmPath(dialog, path); });
     clickOn(m_window.get(), "BtnLoad");
@@ -402,7 +407,7 @@ void TestCharacterPage::loadAndSaveANameBeyondAscii() {
         clickOn(m_window.get(), "BtnCreateChar");
     }
     clickOn(m_window.get(), "BtnSave");
-    QCOMPARE(QDir(programDir()).entryList(QDir::Files), before);
+    QCOMPARE(filesOfThisRun(), before);
     TCharacter saved;
     saved.LoadFromFile(path.toStdString());
     QCOMPARE(valuesOf(saved), (QStringList{"6", "6", "6", "6", "6", "6", "6", "6", "600"}));
