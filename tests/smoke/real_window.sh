@@ -1,14 +1,12 @@
 #!/usr/bin/env bash
-# Starts the real program on a private X server under a window manager, waits for its window, takes a
-# screenshot, closes the window as a user would and checks that the program ends by itself with status 0.
+# Starts the real program on a private X server, waits for its window, takes a screenshot, closes the window
+# as a user would and checks that the program ends by itself with status 0.
 #   real_window.sh <program> <screenshot.png>
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 
-# xvfb-run -a picks its display by the lock files of this machine's /tmp, which a program in another root (a
-# Debian 13 root beside this Debian 12, say) does not see, and the two servers then share a display name.
 if [ "${1:-}" != "--on-display" ]; then
-    exec "$here/under_window_manager.sh" "$0" --on-display "$@"
+    exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" --on-display "$@"
 fi
 program=$2
 screenshot=$3
