@@ -101,10 +101,11 @@ if(DEFINED APPSTREAMCLI)
     run("${APPSTREAMCLI}" validate-tree --no-net --strict "${ROOT}")
 endif()
 
+# timeout(1) ends the program after three seconds and says so with status 124 (137 after a kill).
+# execute_process's own TIMEOUT does not do here: CMake 3.31 (Debian 13) leaves the timed-out program running,
+# where 3.25 killed it.
 if(DEFINED START_PROGRAM)
     set(ENV{QT_QPA_PLATFORM} offscreen)
-    # coreutils' timeout ends the program at the limit (124, or 137 after a kill). execute_process's own TIMEOUT
-    # returns there but, with CMake 3.31 (Debian 13), leaves the program running; CMake 3.25 killed it.
     execute_process(COMMAND timeout --kill-after=5 3 "${ROOT}/${START_PROGRAM}" RESULT_VARIABLE result
                     OUTPUT_VARIABLE output ERROR_VARIABLE output)
     if(NOT result EQUAL 124 AND NOT result EQUAL 137)

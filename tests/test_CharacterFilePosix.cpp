@@ -249,11 +249,11 @@ TEST(CharacterFile, FilesAndFoldersOfOtherUsersAreRefused) {
 TEST(CharacterFile, ReadOnlyFolderRewritesTheFileInPlace) {
     TempDirectory dir;
     const std::string path = withOldFile(dir, 0640);
-    struct stat before {};
+    struct stat before = {};
     ASSERT_EQ(::stat((dir / "Bob.mkh").c_str(), &before), 0);
     ASSERT_EQ(::chmod(dir.path().c_str(), 0555), 0);
     saveCharacterTo(characterWith("Bob", kBob), path);
-    struct stat after {};
+    struct stat after = {};
     ASSERT_EQ(::stat((dir / "Bob.mkh").c_str(), &after), 0);
     EXPECT_EQ(after.st_ino, before.st_ino);
     EXPECT_EQ(permissionBits(dir / "Bob.mkh"), 0640u);

@@ -26,7 +26,7 @@ namespace {
 const std::string kOld = "[S]\r\nA=123\r\n; tail\r\n";
 
 ino_t inodeOf(const std::string& path) {
-    struct stat status {};
+    struct stat status = {};
     return ::stat(path.c_str(), &status) == 0 ? status.st_ino : 0;
 }
 
