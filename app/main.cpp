@@ -1,5 +1,5 @@
 #include "ui/Unit1.h"
-#include "ui/WindowIcon.h"
+#include "ui/window/WindowIcon.h"
 
 #include <QApplication>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/StringGrid.h"
+#include "ui/controls/StringGrid.h"
 
 #include <QHeaderView>
 #include <QScrollBar>

@@ -13,8 +13,8 @@
 #include "bench/QHashCellStore.h"
 #include "bench/QStringCellStore.h"
 #include "rules/Dice.h"
-#include "ui/EntryText.h"
-#include "ui/GridCellStore.h"
+#include "ui/controls/GridCellStore.h"
+#include "ui/pages/EntryText.h"
 
 #include <algorithm>
 #include <array>

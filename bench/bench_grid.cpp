@@ -10,8 +10,8 @@
 
 #include "bench/FrozenViewGrid.h"
 #include "rules/Dice.h"
-#include "ui/BattlePage.h"
-#include "ui/StringGrid.h"
+#include "ui/controls/StringGrid.h"
+#include "ui/pages/BattlePage.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -255,7 +255,9 @@ public:
 
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
-        const std::string largest = "/" + std::to_string(StringGrid::kMaxColCount);
+        // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) about "/" + a temporary string.
+        std::string largest = "/";
+        largest += std::to_string(StringGrid::kMaxColCount);
         for (const Run& run : runs) {
             const std::string name = run.benchmark_name();
             const std::size_t at = name.find(largest);

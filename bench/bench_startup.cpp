@@ -15,9 +15,9 @@
 // Windows, its peak working set). Uses whatever QT_QPA_PLATFORM the environment sets. Windows' build runs under Wine
 // through scripts/bench-windows, without callgrind.
 #include "bench/FrozenViewGrid.h"
-#include "ui/StringGrid.h"
 #include "ui/Unit1.h"
-#include "ui/WindowIcon.h"
+#include "ui/controls/StringGrid.h"
+#include "ui/window/WindowIcon.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -357,8 +357,15 @@ int main(int argc, char* argv[]) {
     std::printf("main window with the fixed columns as second views (Qt's frozen-column example): %.1f M, "
                 "%.3f x\n",
                 frozen / 1e6, frozen / bare);
-    // The start may cost at most 5 % more instructions than the bare window's; a way of drawing the fixed
-    // column that spends a good part of that allowance on its own is a margin that counts.
+    // The goal of the start is set against its peer, Qt's own table of texts showing the same cells and
+    // captions: at most as many instructions. The bare window with empty views is the floor, what no window
+    // with these widgets can go below; its ratio is shown beside the verdict, not held to a limit.
+    const double peer = median(instructions[4]);
+    std::printf("verdict on the start: %.3f x the instructions of its peer, Qt's own table of texts with the same "
+                "cells and captions (goal: at most 1.00): %s; %.3f x the floor, the bare window with empty views\n",
+                real / peer, real / peer <= 1.0 ? "met" : "NOT MET", real / bare);
+    // A way of drawing the fixed column that adds 2 % or more to the start's instructions on its own is a margin
+    // that counts.
     const double extra = frozen / real - 1;
     std::printf("verdict on the fixed column: second views add %.1f %% to the start's instructions: %s\n", 100 * extra,
                 extra >= 0.02 ? "keep the grid's own pane" : "no margin that counts here, see bench_grid");

@@ -11,7 +11,7 @@
 # "<path under ROOT> = program" (an executable ELF file with no library search path of its own, whose shared
 # libraries all resolve). With APPSTREAMCLI the tree must also pass `appstreamcli validate-tree`, which checks
 # that the desktop file the metainfo launches is installed. With START_PROGRAM that program is started on the
-# offscreen platform and must still be running after three seconds.
+# offscreen platform and must still be running after three seconds, when it is ended.
 
 function(fail)
     string(JOIN "" message ${ARGN})
@@ -101,11 +101,14 @@ if(DEFINED APPSTREAMCLI)
     run("${APPSTREAMCLI}" validate-tree --no-net --strict "${ROOT}")
 endif()
 
+# timeout(1) ends the program after three seconds and says so with status 124 (137 after a kill).
+# execute_process's own TIMEOUT does not do here: CMake 3.31 (Debian 13) leaves the timed-out program running,
+# where 3.25 killed it.
 if(DEFINED START_PROGRAM)
     set(ENV{QT_QPA_PLATFORM} offscreen)
-    execute_process(COMMAND "${ROOT}/${START_PROGRAM}" TIMEOUT 3 RESULT_VARIABLE result OUTPUT_VARIABLE output
-                    ERROR_VARIABLE output)
-    if(NOT result MATCHES "timeout")
+    execute_process(COMMAND timeout --kill-after=5 3 "${ROOT}/${START_PROGRAM}" RESULT_VARIABLE result
+                    OUTPUT_VARIABLE output ERROR_VARIABLE output)
+    if(NOT result EQUAL 124 AND NOT result EQUAL 137)
         fail("${START_PROGRAM} ended (${result}) instead of running:\n${output}")
     endif()
 endif()

@@ -1,95 +1,70 @@
 #pragma once
 
+#include <cctype>
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
-// A second, deliberately plain reading of the integer rules of platform/IntegerText.h, for the fuzz targets
-// to hold the real one against. It checks the shape of the text first, then drops the leading zeros, refuses
-// more digits than the largest value has, and only then computes the value in 64 bits, where nothing can
-// overflow.
+// A second reading of the integer rules of platform/IntegerText.h, for the fuzz targets to hold the real one
+// against, made another way than the real one: that one gathers the value digit by digit and checks its limit as
+// it goes; this one checks the text's shape against the characters each part may hold, tells whether the value is
+// in range from its digits as a string (without leading zeros, a longer string of digits is a larger number, and
+// strings of one length compare as their numbers do), and only then has the standard library's from_chars read
+// the value, into 64 bits.
 namespace reference {
 
-inline bool isDecimal(char c) {
-    return c >= '0' && c <= '9';
+inline constexpr std::string_view kDecimalDigits = "0123456789";
+inline constexpr std::string_view kHexDigits = "0123456789abcdefABCDEF";
+
+inline bool consistsOf(std::string_view text, std::string_view allowed) {
+    return !text.empty() && text.find_first_not_of(allowed) == std::string_view::npos;
 }
 
-inline int hexValue(char c) {
-    if (isDecimal(c)) {
-        return c - '0';
+// Whether digits, without leading zeros, is at most largest, as numbers; both in the same base.
+inline bool atMost(std::string_view digits, std::string_view largest, bool caseless) {
+    const std::size_t first = digits.find_first_not_of('0');
+    std::string significant(first == std::string_view::npos ? std::string_view() : digits.substr(first));
+    if (caseless) {
+        for (char& c : significant) {
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        }
     }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
+    return significant.size() < largest.size() || (significant.size() == largest.size() && significant <= largest);
 }
 
-inline std::string_view withoutLeadingZeros(std::string_view digits) {
-    while (!digits.empty() && digits.front() == '0') {
-        digits.remove_prefix(1);
-    }
-    return digits;
+inline std::int64_t valueOf(std::string_view digits, int base) {
+    std::int64_t value = 0;
+    // Leading zeros make no difference to from_chars; the range was checked before.
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value, base);
+    return error == std::errc() && end == digits.data() + digits.size() ? value : -1;
 }
 
 inline std::optional<std::int32_t> toInteger(std::string_view text) {
-    std::size_t at = 0;
-    while (at < text.size() && text[at] == ' ') {
-        ++at;
-    }
-    text.remove_prefix(at);
+    const std::size_t start = text.find_first_not_of(' ');
+    text = start == std::string_view::npos ? std::string_view() : text.substr(start);
 
-    if (!text.empty() && text.front() == '$') {
+    if (text.starts_with('$')) {
         const std::string_view digits = text.substr(1);
-        if (digits.empty()) {
+        if (!consistsOf(digits, kHexDigits) || !atMost(digits, "FFFFFFFF", true)) {
             return std::nullopt;
-        }
-        for (char c : digits) {
-            if (hexValue(c) < 0) {
-                return std::nullopt;
-            }
-        }
-        const std::string_view significant = withoutLeadingZeros(digits);
-        if (significant.size() > 8) { // FFFFFFFF has eight
-            return std::nullopt;
-        }
-        std::uint64_t value = 0;
-        for (char c : significant) {
-            value = value * 16 + static_cast<std::uint64_t>(hexValue(c));
         }
         // The 32 bits as a two's complement number.
-        const auto bits = static_cast<std::int64_t>(value);
+        const std::int64_t bits = valueOf(digits, 16);
         return static_cast<std::int32_t>(bits >= 0x80000000LL ? bits - 0x100000000LL : bits);
     }
 
-    bool negative = false;
-    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
-        negative = text.front() == '-';
+    const bool negative = text.starts_with('-');
+    if (negative || text.starts_with('+')) {
         text.remove_prefix(1);
     }
-    if (text.empty()) {
+    if (!consistsOf(text, kDecimalDigits) || !atMost(text, "2147483647", false)) {
         return std::nullopt;
     }
-    for (char c : text) {
-        if (!isDecimal(c)) {
-            return std::nullopt;
-        }
-    }
-    const std::string_view significant = withoutLeadingZeros(text);
-    if (significant.size() > 10) { // 2147483647 has ten
-        return std::nullopt;
-    }
-    std::int64_t value = 0;
-    for (char c : significant) {
-        value = value * 10 + (c - '0');
-    }
-    if (value > 2147483647) {
-        return std::nullopt;
-    }
+    const std::int64_t value = valueOf(text, 10);
     return static_cast<std::int32_t>(negative ? -value : value);
 }
 

@@ -8,8 +8,10 @@
 #include "platform/Errors.h"
 #include "platform/IntegerText.h"
 
+#include <bit>
 #include <climits>
 #include <cstdint>
+#include <iconv.h>
 #include <optional>
 #include <string>
 
@@ -30,36 +32,30 @@ template <typename Text> Outcome outcomeOf(Text text) {
     }
 }
 
-// UTF-8 of UTF-16 units, a unit without its surrogate pair as U+FFFD.
+// UTF-8 of UTF-16 units, a unit without its surrogate pair as U+FFFD, written by the C library's iconv: the
+// pairs are joined into code points here, and iconv encodes them from UTF-32.
 std::string referenceUtf8(std::u16string_view units) {
-    std::string out;
-    const auto append = [&](char32_t c) {
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    };
+    std::u32string points;
     for (std::size_t i = 0; i < units.size(); ++i) {
         const char32_t unit = units[i];
-        const bool high = unit >= 0xD800 && unit <= 0xDBFF;
-        if (high && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
-            append(0x10000 + ((unit - 0xD800) << 10) + (units[i + 1] - 0xDC00));
+        const char32_t next = i + 1 < units.size() ? units[i + 1] : 0;
+        if (unit >= 0xD800 && unit < 0xDC00 && next >= 0xDC00 && next < 0xE000) {
+            points += static_cast<char32_t>(0x10000 + (unit - 0xD800) * 0x400 + (next - 0xDC00));
             ++i;
         } else {
-            append(unit >= 0xD800 && unit <= 0xDFFF ? 0xFFFD : unit);
+            points += unit >= 0xD800 && unit < 0xE000 ? U'\uFFFD' : unit;
         }
     }
+    static const iconv_t converter =
+        ::iconv_open("UTF-8", std::endian::native == std::endian::little ? "UTF-32LE" : "UTF-32BE");
+    FUZZ_CHECK(converter != reinterpret_cast<iconv_t>(-1));
+    std::string out(points.size() * 4, '\0');
+    char* in = reinterpret_cast<char*>(points.data());
+    std::size_t inLeft = points.size() * sizeof(char32_t);
+    char* at = out.data();
+    std::size_t outLeft = out.size();
+    FUZZ_CHECK(::iconv(converter, &in, &inLeft, &at, &outLeft) != static_cast<std::size_t>(-1) && inLeft == 0);
+    out.resize(out.size() - outLeft);
     return out;
 }
 

@@ -22,8 +22,12 @@ std::optional<std::string> absoluteFolder(const char* path) {
     return folder;
 }
 
+// Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) about "/" + a temporary string.
 std::string joined(const std::string& folder, std::string_view name) {
-    return folder == "/" ? "/" + std::string(name) : folder + "/" + std::string(name);
+    std::string path = folder == "/" ? std::string() : folder;
+    path += '/';
+    path += name;
+    return path;
 }
 
 std::string homeOfUser() {
@@ -38,7 +42,7 @@ std::string homeOfUser() {
 }
 
 bool isDirectory(const std::string& path) {
-    struct stat status {};
+    struct stat status = {};
     return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 

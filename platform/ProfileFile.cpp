@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <mutex>
 #include <new>
 #include <random>
+#include <set>
 
 namespace profile_system {
 
@@ -182,7 +184,18 @@ Outcome replaceFile(const std::string& target, const std::string& directory, std
     return Outcome::Failed;
 }
 
-void removeLeftovers(const std::string& directory) {
+// Leftovers are the temporary files of saves killed halfway: a save that fails removes its own. Only the end of a
+// program leaves them, so the first save into a folder in each run of the program removes them all, and later
+// saves there do not look again: listing a folder costs as much as the folder holds, whatever the file saved.
+void removeLeftoversOnce(const std::string& directory) {
+    static std::mutex mutex;
+    static std::set<std::string> cleaned;
+    {
+        const std::lock_guard lock(mutex);
+        if (!cleaned.insert(directory).second) {
+            return;
+        }
+    }
     for (const std::string& name : namesIn(directory)) {
         if (isTemporaryName(name)) {
             removeIfLeftOver(directory, name);
@@ -235,7 +248,7 @@ bool saveProfile(const std::string& path, const Request& request) {
         if (text.size() > kProfileFileMax) {
             return false;
         }
-        removeLeftovers(directory);
+        removeLeftoversOnce(directory);
         const Outcome replaced = replaceFile(*target, directory, text, exists ? &old : nullptr);
         if (replaced != Outcome::NoPermission) {
             return replaced == Outcome::Done;

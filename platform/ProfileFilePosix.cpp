@@ -114,7 +114,7 @@ bool isUsablePath(const std::string& path) {
 }
 
 Kind kindOf(const std::string& path) {
-    struct stat status {};
+    struct stat status = {};
     if (::stat(path.c_str(), &status) != 0) {
         return errno == ENOENT ? Kind::Missing : Kind::Other;
     }
@@ -122,7 +122,7 @@ Kind kindOf(const std::string& path) {
 }
 
 std::optional<std::string> writeTarget(const std::string& path) {
-    struct stat status {};
+    struct stat status = {};
     if (::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) {
         return path;
     }
@@ -136,7 +136,7 @@ std::optional<std::string> writeTarget(const std::string& path) {
 }
 
 bool isDirectory(const std::string& path) {
-    struct stat status {};
+    struct stat status = {};
     return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
@@ -146,7 +146,7 @@ Kind openExisting(const std::string& path, bool forWriting, File& file, FileInfo
     if (!file.isOpen()) {
         return errno == ENOENT ? Kind::Missing : Kind::Other;
     }
-    struct stat status {};
+    struct stat status = {};
     if (::fstat(fdOf(file), &status) != 0 || !S_ISREG(status.st_mode) || status.st_size < 0) {
         return Kind::Other;
     }
@@ -160,7 +160,7 @@ Kind openExisting(const std::string& path, bool forWriting, File& file, FileInfo
 }
 
 std::optional<std::string> readAll(File& file, std::size_t limit) {
-    struct stat status {};
+    struct stat status = {};
     if (::fstat(fdOf(file), &status) != 0 || status.st_size < 0 ||
         static_cast<unsigned long long>(status.st_size) > limit) {
         return std::nullopt;
@@ -202,7 +202,7 @@ bool lock(File& file, bool exclusive) {
 }
 
 bool directoryTakesNewFiles(const std::string& directory) {
-    struct stat status {};
+    struct stat status = {};
     return ::stat(directory.c_str(), &status) == 0 && hasWriteBit(status) &&
            ::access(directory.c_str(), W_OK | X_OK) == 0;
 }
@@ -222,8 +222,8 @@ Outcome createTemporary(const std::string& directory, bool unnamed, const std::s
         return isPermissionError(errno) ? Outcome::NoPermission : errno == EEXIST ? Outcome::Taken : Outcome::Failed;
     }
     // A clean-up elsewhere may have found the file in the moment before it was locked, and removed it.
-    struct stat mine {};
-    struct stat named {};
+    struct stat mine = {};
+    struct stat named = {};
     if (::flock(fdOf(file), LOCK_EX) != 0 || ::fstat(fdOf(file), &mine) != 0 || ::lstat(path.c_str(), &named) != 0 ||
         !isSameFile(mine, named)) {
         file.reset(-1);
@@ -252,7 +252,7 @@ bool flush(File& file) {
 }
 
 Outcome keepMetadata(File& old, File& temporary) {
-    struct stat before {};
+    struct stat before = {};
     if (::fstat(fdOf(old), &before) != 0) {
         return Outcome::Failed;
     }
@@ -268,7 +268,7 @@ Outcome keepMetadata(File& old, File& temporary) {
     // mask this sets back from the old group bits. A file system without chmod may still give an acceptable file.
     const bool modeKept = ::fchmod(fd, before.st_mode & 07777) == 0;
     static_cast<void>(modeKept);
-    struct stat after {};
+    struct stat after = {};
     return ::fstat(fd, &after) == 0 && isNoWider(after, before) ? Outcome::Done : Outcome::Failed;
 }
 
@@ -318,7 +318,7 @@ void removeIfLeftOver(const std::string& directory, const std::string& name) {
         return;
     }
     // Looked at before it is opened: a device of that name is no leftover, and opening it could do something.
-    struct stat status {};
+    struct stat status = {};
     if (::fstatat(fdOf(folder), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(status.st_mode)) {
         return;
     }
@@ -329,7 +329,7 @@ void removeIfLeftOver(const std::string& directory, const std::string& name) {
         return;
     }
     // Ours now: no save holds it. Removed only if the name still leads to the file we hold.
-    struct stat named {};
+    struct stat named = {};
     if (::fstatat(fdOf(folder), name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && isSameFile(status, named)) {
         ::unlinkat(fdOf(folder), name.c_str(), 0);
     }
@@ -362,12 +362,12 @@ bool truncate(File& file, std::uint64_t size) {
 }
 
 void prepareForWriting() {
-    struct sigaction current {};
+    struct sigaction current = {};
     if (::sigaction(SIGXFSZ, nullptr, &current) != 0) {
         return;
     }
     if ((current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler == SIG_DFL) {
-        struct sigaction ignore {};
+        struct sigaction ignore = {};
         ignore.sa_handler = SIG_IGN;
         sigemptyset(&ignore.sa_mask);
         ::sigaction(SIGXFSZ, &ignore, nullptr);

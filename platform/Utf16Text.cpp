@@ -108,8 +108,8 @@ std::string utf8FromUtf16(std::string_view bytes, Utf16Order order, LoneSurrogat
 }
 
 std::string utf8FromUtf16(std::u16string_view text) {
-    return utf8FromUnits(
-        text.size(), [&](std::size_t i) { return text[i]; }, LoneSurrogates::Replace);
+    const auto unitAt = [&](std::size_t i) { return text[i]; };
+    return utf8FromUnits(text.size(), unitAt, LoneSurrogates::Replace);
 }
 
 std::string utf16FromUtf8(std::string_view text, Utf16Order order, LoneSurrogates lone) {

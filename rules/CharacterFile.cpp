@@ -16,8 +16,10 @@ namespace {
 constexpr std::string_view kSection = "ATTR";
 
 struct Field {
+    using Value = std::int32_t TCharacter::*;
+
     const char* key;
-    std::int32_t TCharacter::*value;
+    Value value;
 };
 
 // The file's keys, in the order they are written.

@@ -12,7 +12,12 @@ struct SystemCallFaults {
     int createError = 0;
     int renameError = 0;             // rename() fails with this
     bool noProc = false;             // linkat() from /proc fails as without /proc
+    bool noUnnamedFiles = false;     // open() with O_TMPFILE fails with EOPNOTSUPP, as on file systems without it
     int chmodError = 0;              // fchmod() fails with this
+    int fsyncError = 0;              // fsync() fails with this
+    int pwriteError = 0;             // pwrite() fails with this
+    bool shortPwrite = false;        // the next pwrite() writes half its bytes (at least one), once
+    int listAttributesError = 0;     // flistxattr() fails with this
     std::vector<std::string> opened; // every path open() was called with, while the scope lasts
 
     class Scope {

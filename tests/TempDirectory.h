@@ -98,7 +98,7 @@ inline std::map<std::string, std::string> snapshot(const std::string& directory)
     for (const auto& entry : fs::recursive_directory_iterator(root)) {
         const std::string path = utf8Of(entry.path());
         const auto status = entry.symlink_status();
-        // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) about " " + a temporary string.
+        // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) about " " or "/" + a temporary string.
         std::string description = std::to_string(static_cast<int>(status.type()));
         description += ' ';
         description += std::to_string(permissionBits(path));
@@ -106,7 +106,9 @@ inline std::map<std::string, std::string> snapshot(const std::string& directory)
             description += ' ';
             description += readBytes(path);
         }
-        seen["/" + utf8Of(entry.path().lexically_relative(root))] = description;
+        std::string relative = "/";
+        relative += utf8Of(entry.path().lexically_relative(root));
+        seen[relative] = description;
     }
     return seen;
 }

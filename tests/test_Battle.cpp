@@ -1,8 +1,9 @@
 #include "tests/ScriptedDice.h"
 #include "tests/WindowTestSupport.h"
-#include "ui/LineEditGeometry.h"
-#include "ui/StringGrid.h"
 #include "ui/Unit1.h"
+#include "ui/controls/LineEditGeometry.h"
+#include "ui/controls/StringGrid.h"
+#include "ui/pages/BattlePage.h"
 
 #include <QAccessible>
 #include <QClipboard>
@@ -95,6 +96,9 @@ private slots:
     void typingTwelvePassesThroughOneColumn();
     void partiesAreIndependent();
     void aCutNumberShowsAnEllipsisAndItsWholeText();
+    void rollLeavesHiddenColumnsAlone();
+    void spokenResultListsAtMostTwentyCombatants_data();
+    void spokenResultListsAtMostTwentyCombatants();
 
 private:
     std::unique_ptr<TForm1> m_window;
@@ -398,6 +402,53 @@ void TestBattle::partiesAreIndependent() {
     QTest::mouseClick(second.roll, Qt::LeftButton);
     QCOMPARE(second.total->text(), QStringLiteral("4"));
     QCOMPARE(first.total->text(), QStringLiteral("3"));
+}
+
+// A smaller count hides columns without taking their texts: a roll totals only the columns shown, and the first
+// hidden one comes back as it was, its total row included.
+void TestBattle::rollLeavesHiddenColumnsAlone() {
+    CONTROL(QLineEdit, edit1, m_window.get(), "Edit1");
+    PARTY(party, firstParty, m_window.get());
+    for (int col = 1; col <= 4; ++col) {
+        typeIntoCell(party.grid, col, 1, QString::number(col * 10));
+    }
+    typeIntoCell(party.grid, 4, 5, QStringLiteral("typed"));
+    typeInto(edit1, QStringLiteral("4"));
+    QCOMPARE(party.grid->ColCount(), 4);
+    ScriptedDice script{};
+    QTest::mouseClick(party.roll, Qt::LeftButton);
+    QCOMPARE(party.total->text(), QStringLiteral("60"));
+    typeInto(edit1, QStringLiteral("8"));
+    QCOMPARE(row5(party.grid), (QStringList{"10", "20", "30", "typed", "", "", ""}));
+}
+
+void TestBattle::spokenResultListsAtMostTwentyCombatants_data() {
+    QTest::addColumn<int>("combatants");
+    QTest::addColumn<QString>("expected");
+    const auto totals = [](int count) {
+        QStringList texts;
+        for (int col = 1; col <= count; ++col) {
+            texts << QString::number(col);
+        }
+        return texts.join(QStringLiteral(", "));
+    };
+    QTest::newRow("no combatant") << 0 << QStringLiteral("First party total: 7.");
+    QTest::newRow("one") << 1 << QStringLiteral("First party total: 7. Combat totals: 1.");
+    QTest::newRow("exactly twenty") << 20 << QStringLiteral("First party total: 7. Combat totals: %1.").arg(totals(20));
+    QTest::newRow("twenty-one")
+        << 21 << QStringLiteral("First party total: 7. Combat totals: %1, and 1 more.").arg(totals(20));
+}
+
+void TestBattle::spokenResultListsAtMostTwentyCombatants() {
+    QFETCH(int, combatants);
+    QFETCH(QString, expected);
+    StringGrid grid;
+    prepareBattleGrid(grid);
+    grid.setColCount(combatants + 1);
+    for (int col = 1; col <= combatants; ++col) {
+        grid.setCells(col, 5, QString::number(col));
+    }
+    QCOMPARE(partyResultText(QStringLiteral("First party"), grid, 7), expected);
 }
 
 QTEST_MAIN(TestBattle)

@@ -129,6 +129,13 @@ QStringList listedNames(QFileDialog* dialog) {
     return names;
 }
 
+// The file type the dialog shows as chosen, as the player reads it. Qt's selectedNameFilter() names it by its
+// name alone in Qt 6.4 and with its patterns ("All files (*)") in Qt 6.8, patterns the player never sees.
+QString shownFileType(QFileDialog* dialog) {
+    const auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+    return types ? types->currentText() : QString();
+}
+
 // Picks the "All files" choice with the keyboard, as a user does.
 void chooseAllFiles(QFileDialog* dialog) {
     if (auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"))) {
@@ -382,12 +389,17 @@ void TestCharacterPage::loadThroughTheDialog() {
 // A character saved next to the program as "Zoë <pid>.mkh", loaded through the dialog, edited and saved again: the
 // name reads as typed, and the save goes back into the same file, not into a second one under a garbled name.
 void TestCharacterPage::loadAndSaveANameBeyondAscii() {
-    const QString name = QStringLiteral("Zo\u00eb %1").arg(QCoreApplication::applicationPid());
+    const QString pid = QString::number(QCoreApplication::applicationPid());
+    const QString name = QStringLiteral("Zo\u00eb ") + pid;
     const QString path = programDir() + QLatin1Char('/') + name + QStringLiteral(".mkh");
     m_savedFiles << path;
     writeFile(path,
               "[ATTR]\r\nSTR=10\r\nIQ=11\r\nLCK=12\r\nCON=13\r\nDEX=14\r\nCHR=15\r\nPWR=16\r\nSPD=17\r\nGLD=900\r\n");
-    const QStringList before = QDir(programDir()).entryList(QDir::Files);
+    // The folder is shared with the other window tests, which CTest may run at the same time.
+    const auto filesOfThisRun = [&] {
+        return QDir(programDir()).entryList({QLatin1Char('*') + pid + QLatin1Char('*')}, QDir::Files);
+    };
+    const QStringList before = filesOfThisRun();
 
     withNextFileDialog([&](QFileDialog* dialog) { confirmPath(dialog, path); });
     clickOn(m_window.get(), "BtnLoad");
@@ -399,7 +411,7 @@ void TestCharacterPage::loadAndSaveANameBeyondAscii() {
         clickOn(m_window.get(), "BtnCreateChar");
     }
     clickOn(m_window.get(), "BtnSave");
-    QCOMPARE(QDir(programDir()).entryList(QDir::Files), before);
+    QCOMPARE(filesOfThisRun(), before);
     TCharacter saved;
     saved.LoadFromFile(path.toStdString());
     QCOMPARE(valuesOf(saved), (QStringList{"6", "6", "6", "6", "6", "6", "6", "6", "600"}));
@@ -436,7 +448,7 @@ void TestCharacterPage::dialogRemembersNameAndFilterAndCancelChangesNothing() {
     QString offeredFilter;
     withNextFileDialog([&](QFileDialog* dialog) {
         offeredFile = dialog->selectedFiles().value(0);
-        offeredFilter = dialog->selectedNameFilter();
+        offeredFilter = shownFileType(dialog);
         cancel(dialog);
     });
     clickOn(m_window.get(), "BtnLoad");
@@ -467,7 +479,7 @@ void TestCharacterPage::cancelLeavesTheLastConfirmedChoice() {
     QStringList filters;
     QString file;
     const auto look = [&](QFileDialog* dialog) {
-        filters << dialog->selectedNameFilter();
+        filters << shownFileType(dialog);
         file = dialog->selectedFiles().value(0);
         cancel(dialog);
     };

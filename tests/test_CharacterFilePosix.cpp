@@ -16,7 +16,6 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -250,11 +249,11 @@ TEST(CharacterFile, FilesAndFoldersOfOtherUsersAreRefused) {
 TEST(CharacterFile, ReadOnlyFolderRewritesTheFileInPlace) {
     TempDirectory dir;
     const std::string path = withOldFile(dir, 0640);
-    struct stat before {};
+    struct stat before = {};
     ASSERT_EQ(::stat((dir / "Bob.mkh").c_str(), &before), 0);
     ASSERT_EQ(::chmod(dir.path().c_str(), 0555), 0);
     saveCharacterTo(characterWith("Bob", kBob), path);
-    struct stat after {};
+    struct stat after = {};
     ASSERT_EQ(::stat((dir / "Bob.mkh").c_str(), &after), 0);
     EXPECT_EQ(after.st_ino, before.st_ino);
     EXPECT_EQ(permissionBits(dir / "Bob.mkh"), 0640u);
@@ -268,12 +267,19 @@ TEST(CharacterFile, ReadOnlyFolderRewritesTheFileInPlace) {
     EXPECT_EQ(snapshot(dir.path()).size(), 1u);
 }
 
-// Saves over a large file, again and again, in a child that is killed at some point of it.
-void killSavingChild(const std::string& directory) {
+// Saves over a large file, again and again, in a child that is killed in the middle of its saves: once it says it
+// has begun save number saves (the first is 1), so that the kill lands in a save under way, later in each round.
+void killSavingChild(const std::string& directory, int saves) {
+    int begun[2];
+    ASSERT_EQ(::pipe(begun), 0);
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+        ::close(begun[0]);
         for (std::int32_t i = 0;; ++i) {
+            if (::write(begun[1], "s", 1) != 1) {
+                ::_exit(1);
+            }
             try {
                 saveCharacterTo(characterWith("Bob", {i, i, i, i, i, i, i, i, i}), directory);
             } catch (...) {
@@ -281,8 +287,13 @@ void killSavingChild(const std::string& directory) {
             }
         }
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    ::close(begun[1]);
+    // A child that stops on its own closes the pipe, which ends the wait.
+    char said = 0;
+    for (int told = 0; told < saves && ::read(begun[0], &said, 1) == 1; ++told) {
+    }
     ::kill(child, SIGKILL);
+    ::close(begun[0]);
     int status = 0;
     ::waitpid(child, &status, 0);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the saving child stopped on its own";
@@ -291,8 +302,8 @@ void killSavingChild(const std::string& directory) {
 TEST(CharacterFile, NoTemporaryFileOutlivesTheNextSave) {
     TempDirectory dir;
     writeBytes(dir / "Bob.mkh", kOldText + std::string(kProfileFileMax / 2, ';'));
-    for (int round = 0; round < 5; ++round) {
-        killSavingChild(dir.path());
+    for (int round = 1; round <= 5; ++round) {
+        killSavingChild(dir.path(), round);
     }
     // A leftover of a killed save, named as the program names them, and files that only look like one: the
     // names older versions used, with process ids of no process, are someone else's now.

@@ -3,7 +3,7 @@
 // Run by smoke/under_window_manager.sh; MURKHOLLOW_SCREENSHOTS names a folder for screenshots of what it saw.
 
 #include "tests/WindowTestSupport.h"
-#include "ui/CaptionEllipsis.h"
+#include "ui/controls/CaptionEllipsis.h"
 #include "ui/Unit1.h"
 
 #include <QComboBox>
@@ -24,6 +24,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTimer>
 
 namespace {
 
@@ -362,10 +363,14 @@ void TestDesktop::loadConfirmsOnlyAFile() {
             xdotool({QStringLiteral("key"), QStringLiteral("Down")});
             static_cast<void>(QTest::qWaitFor(computer, 500));
         }
-        // The drives are listed in the background, and the dialog looks at Open again once they are.
+        // The drives are listed in the background; the model then sorts them on a timer of no delay, and the
+        // dialog looks at Open again. A timer of no delay started after that one fires after it.
         const auto listed = [&] { return list->model()->rowCount(list->rootIndex()) > 0; };
         static_cast<void>(QTest::qWaitFor([&] { return computer() && listed(); }, 5000));
-        QTest::qWait(500);
+        QTimer settled;
+        settled.setSingleShot(true);
+        settled.start(0);
+        static_cast<void>(QTest::qWaitFor([&] { return !settled.isActive(); }, 2000));
         const auto openDisabled = [&] { return QTest::qWaitFor([&] { return !open->isEnabled(); }, 2000); };
         openDisabledWithoutName = computer() && openDisabled();
         if (pressReturn(presses) && dialog->isVisible()) {
@@ -429,9 +434,9 @@ void TestDesktop::loadConfirmsOnlyAFile() {
     QCOMPARE(shownMeanwhile, (QStringList{strength, QStringLiteral("Ann")}));
 }
 
-// The controls of every page that lie, even in part, outside their page. A page takes its size when it is shown,
-// so each is shown in turn.
-QStringList controlsOutsideTheirPages(QTabWidget* pages) {
+// The controls of every page that lie, even in part, outside their page, and the pairs of controls of a page that
+// overlap. A page takes its size when it is shown, so each is shown in turn.
+QStringList misplacedControls(QTabWidget* pages) {
     QStringList outside;
     const int current = pages->currentIndex();
     for (int i = 0; i < pages->count(); ++i) {
@@ -442,6 +447,12 @@ QStringList controlsOutsideTheirPages(QTabWidget* pages) {
         for (const QWidget* control : controls) {
             if (!control->isHidden() && !page->rect().contains(control->geometry())) {
                 outside << control->objectName();
+            }
+            for (const QWidget* other : controls) {
+                if (other < control && !other->isHidden() && !control->isHidden() &&
+                    control->geometry().intersects(other->geometry())) {
+                    outside << control->objectName() + QStringLiteral(" overlaps ") + other->objectName();
+                }
             }
         }
     }
@@ -471,14 +482,14 @@ void TestDesktop::biggerWindowGivesRoomToGridsAndList() {
     CONTROL(QWidget, memo, &window, "Memo1");
     const int combatants = wholeColumns(first);
     const QSize memoSize = memo->size();
-    QCOMPARE(controlsOutsideTheirPages(pages), QStringList());
+    QCOMPARE(misplacedControls(pages), QStringList());
 
     window.showMaximized();
     QTRY_VERIFY(window.width() > 900 && window.height() > 600);
     QTRY_VERIFY(wholeColumns(first) > combatants);
     QCOMPARE(wholeColumns(second), wholeColumns(first));
     QVERIFY(second->height() > 185 && memo->width() > memoSize.width() && memo->height() > memoSize.height());
-    QCOMPARE(controlsOutsideTheirPages(pages), QStringList());
+    QCOMPARE(misplacedControls(pages), QStringList());
     screenshot(QStringLiteral("window-maximised.png"));
 
     window.showNormal();
@@ -486,7 +497,7 @@ void TestDesktop::biggerWindowGivesRoomToGridsAndList() {
     window.resize(300, 200);
     QTRY_COMPARE(window.size(), QSize(696, 480));
     QCOMPARE(wholeColumns(first), combatants);
-    QCOMPARE(controlsOutsideTheirPages(pages), QStringList());
+    QCOMPARE(misplacedControls(pages), QStringList());
     screenshot(QStringLiteral("window-smallest.png"));
 }
 

@@ -1,4 +1,5 @@
 #include "platform/ProfileFile.h"
+#include "platform/ProfileFileSystem.h"
 #include "tests/TempDirectory.h"
 #include "tests/Utf16Bytes.h"
 
@@ -246,6 +247,22 @@ TEST(ProfileFile, RefusesWhatWouldNotReadBack) {
     EXPECT_FALSE(writeProfileStrings(path, "S]", fine));
     EXPECT_FALSE(writeProfileStrings(path + std::string("\0x", 2), "S", fine));
     EXPECT_TRUE(snapshot(dir.path()).empty());
+}
+
+// What a save killed halfway leaves behind carries a name the save made: the clean-up of the next save must know
+// every such name for its own, and remove it.
+TEST(ProfileFile, NextSaveRemovesWhatKilledSavesLeft) {
+    TempDirectory dir;
+    for (int i = 0; i < 64; ++i) {
+        const std::string name = profile_system::newTemporaryName();
+        ASSERT_TRUE(profile_system::isTemporaryName(name)) << name;
+        writeBytes(dir / name, "half");
+    }
+    const std::vector<ProfileEntry> entries{{"A", "1"}};
+    ASSERT_TRUE(writeProfileStrings(dir / "file.ini", "S", entries));
+    const auto left = snapshot(dir.path());
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left.begin()->first, "/file.ini");
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <grp.h>
@@ -25,7 +26,7 @@ namespace {
 const std::string kOld = "[S]\r\nA=123\r\n; tail\r\n";
 
 ino_t inodeOf(const std::string& path) {
-    struct stat status {};
+    struct stat status = {};
     return ::stat(path.c_str(), &status) == 0 ? status.st_ino : 0;
 }
 
@@ -222,6 +223,134 @@ TEST(ProfileFileFaults, FileSystemWithoutChmod) {
         EXPECT_EQ(readBytes(path), c.saves ? "[S]\r\nA=5\r\n; tail\r\n" : kOld);
         EXPECT_EQ(permissionBits(path) & ~c.mode & 0777, 0u);
         EXPECT_EQ(snapshot(dir.path()).size(), 1u);
+    }
+}
+
+// A disk that fails: a flush (EIO), a write (ENOSPC, or one that takes only part of its bytes), on each way a save
+// goes. A failed save says so and leaves the folder exactly as it was; one that gets past a short write is whole.
+TEST(ProfileFileFaults, FailingDiskChangesNothingOrAll) {
+    enum class Way { NewFile, Replacement, NamedTemporary, InPlace };
+    struct Case {
+        const char* name;
+        Way way;
+        int fsyncError;
+        int pwriteError;
+        bool shortPwrite;
+        bool saves;
+    };
+    const Case cases[] = {
+        {"flush fails, new file", Way::NewFile, EIO, 0, false, false},
+        {"flush fails, replacement", Way::Replacement, EIO, 0, false, false},
+        {"flush fails, named temporary file", Way::NamedTemporary, EIO, 0, false, false},
+        {"flush fails, in place", Way::InPlace, EIO, 0, false, false},
+        {"write fails, replacement", Way::Replacement, 0, ENOSPC, false, false},
+        {"write fails, named temporary file", Way::NamedTemporary, 0, ENOSPC, false, false},
+        {"write fails, in place", Way::InPlace, 0, ENOSPC, false, false},
+        {"short write, replacement goes on writing", Way::Replacement, 0, 0, true, true},
+        {"short write, in place puts the old bytes back", Way::InPlace, 0, 0, true, false},
+    };
+    // Long enough for half of the new bytes to reach past the old file's end.
+    const std::string value(60, '7');
+    const std::vector<ProfileEntry> entries{{"A", value}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDirectory dir;
+        const std::string path = dir / "file.ini";
+        if (c.way != Way::NewFile) {
+            writeBytes(path, kOld);
+        }
+        const auto before = snapshot(dir.path());
+        SystemCallFaults faults;
+        faults.refuseCreatingIn = c.way == Way::InPlace ? dir.path() : "";
+        faults.createError = EACCES;
+        faults.noUnnamedFiles = c.way == Way::NamedTemporary;
+        faults.fsyncError = c.fsyncError;
+        faults.pwriteError = c.pwriteError;
+        faults.shortPwrite = c.shortPwrite;
+        bool saved = false;
+        {
+            const SystemCallFaults::Scope scope(faults);
+            saved = writeProfileStrings(path, "S", entries);
+        }
+        EXPECT_EQ(saved, c.saves);
+        if (c.saves) {
+            EXPECT_EQ(readBytes(path), "[S]\r\nA=" + value + "\r\n; tail\r\n");
+            EXPECT_EQ(snapshot(dir.path()).size(), 1u);
+        } else {
+            EXPECT_EQ(snapshot(dir.path()), before);
+        }
+    }
+}
+
+// A file system without extended attributes (ENOTSUP: some FUSE and network file systems) has none to keep, and
+// saving over a file goes on; any other failure to read them fails the save and keeps the old file.
+TEST(ProfileFileFaults, ExtendedAttributesThatCannotBeListed) {
+    struct Case {
+        const char* name;
+        int error;
+        bool saves;
+    };
+    const Case cases[] = {
+        {"not supported", ENOTSUP, true},
+        {"input/output error", EIO, false},
+    };
+    const std::vector<ProfileEntry> entries{{"A", "5"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDirectory dir;
+        const std::string path = dir / "file.ini";
+        SystemCallFaults faults;
+        faults.listAttributesError = c.error;
+        const SystemCallFaults::Scope scope(faults);
+        ASSERT_TRUE(writeProfileStrings(path, "S", entries)) << "a new file has no attributes to keep";
+        const std::string first = readBytes(path);
+        const std::vector<ProfileEntry> again{{"A", "66"}};
+        EXPECT_EQ(writeProfileStrings(path, "S", again), c.saves);
+        EXPECT_EQ(readBytes(path), c.saves ? "[S]\r\nA=66\r\n" : first);
+        EXPECT_EQ(snapshot(dir.path()).size(), 1u);
+    }
+}
+
+// A change in place goes in one write inside one page. The edges: a change that ends on a page's last byte, or
+// starts on the next page's first, fits; one that crosses from one page into the next is refused.
+TEST(ProfileFileFaults, InPlaceChangeAtAPageBoundary) {
+    const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    struct Case {
+        const char* name;
+        std::size_t firstChanged; // where the value's first digit lies
+        const char* oldValue;
+        const char* newValue;
+        bool saves;
+    };
+    const Case cases[] = {
+        {"ends on a page's last byte", page - 1, "1", "2", true},
+        {"starts on a page's first byte", page, "1", "2", true},
+        {"crosses into the next page", page - 1, "12", "34", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDirectory dir;
+        const std::string path = dir / "file.ini";
+        const std::string head = "[S]\r\n;";
+        std::string old = head + std::string(c.firstChanged - head.size() - 4, 'x') + "\r\nA=";
+        ASSERT_EQ(old.size(), c.firstChanged);
+        old += std::string(c.oldValue) + "\r\n";
+        writeBytes(path, old);
+        SystemCallFaults faults;
+        faults.refuseCreatingIn = dir.path();
+        faults.createError = EACCES;
+        const std::vector<ProfileEntry> entries{{"A", c.newValue}};
+        bool saved = false;
+        {
+            const SystemCallFaults::Scope scope(faults);
+            saved = writeProfileStrings(path, "S", entries);
+        }
+        EXPECT_EQ(saved, c.saves);
+        std::string expected = old;
+        if (c.saves) {
+            expected.replace(c.firstChanged, std::strlen(c.newValue), c.newValue);
+        }
+        EXPECT_EQ(readBytes(path), expected);
     }
 }
 

@@ -127,7 +127,7 @@ public:
             while (::write(fd, chunk.data(), size) == static_cast<ssize_t>(size)) {
             }
         }
-        struct stat status {};
+        struct stat status = {};
         ::fstat(fd, &status);
         const off_t kept = status.st_size > static_cast<off_t>(room) ? status.st_size - static_cast<off_t>(room) : 0;
         ::ftruncate(fd, kept);

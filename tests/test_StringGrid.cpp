@@ -1,6 +1,6 @@
-#include "ui/BattlePage.h"
-#include "ui/GridCellStore.h"
-#include "ui/StringGrid.h"
+#include "ui/controls/GridCellStore.h"
+#include "ui/controls/StringGrid.h"
+#include "ui/pages/BattlePage.h"
 
 #include <QAbstractItemModel>
 #include <QAccessible>

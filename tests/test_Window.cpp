@@ -1,7 +1,8 @@
 #include "tests/ScriptedDice.h"
 #include "tests/WindowTestSupport.h"
-#include "ui/ErrorBox.h"
 #include "ui/Unit1.h"
+#include "ui/controls/ErrorBox.h"
+#include "ui/window/AnchorLayout.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -36,6 +37,8 @@
 #include <cstdlib>
 #include <utility>
 
+Q_DECLARE_METATYPE(AnchorLayout::Share)
+
 class TestWindow : public QObject {
     Q_OBJECT
 
@@ -46,6 +49,8 @@ private slots:
     void noCaptionIsClippedOrOverlapped_data();
     void noCaptionIsClippedOrOverlapped();
     void aCaptionTooWideEndsInAnEllipsis();
+    void layoutSharesOutTheRoomGained_data();
+    void layoutSharesOutTheRoomGained();
     void tabOrderFollowsEachPage_data();
     void tabOrderFollowsEachPage();
     void screenReadersCanNameEveryControl();
@@ -155,19 +160,25 @@ void TestWindow::windowHasItsPagesAndControls() {
 
 void TestWindow::noCaptionIsClippedOrOverlapped_data() {
     QTest::addColumn<QFont>("desktopFont"); // the application's font, which a platform theme sets from the desktop's
+    QTest::addColumn<QSize>("gained");
     QFont monospaceByKind(QStringLiteral("Monospace"), 10);
     monospaceByKind.setStyleHint(QFont::TypeWriter);
-    QTest::newRow("the system's own font") << QApplication::font();
-    QTest::newRow("DejaVu Sans Mono 10") << QFont(QStringLiteral("DejaVu Sans Mono"), 10);
-    QTest::newRow("a monospace font by its kind") << monospaceByKind;
-    QTest::newRow("DejaVu Serif 12") << QFont(QStringLiteral("DejaVu Serif"), 12);
+    const QFont systemFont = QApplication::font();
+    // Maximised, under a window manager: test_Desktop.cpp.
+    QTest::newRow("smallest") << systemFont << QSize();
+    QTest::newRow("a little bigger, odd room") << systemFont << QSize(51, 37);
+    QTest::newRow("far bigger") << systemFont << QSize(600, 400);
+    QTest::newRow("smallest, DejaVu Sans Mono 10") << QFont(QStringLiteral("DejaVu Sans Mono"), 10) << QSize();
+    QTest::newRow("smallest, a monospace font by its kind") << monospaceByKind << QSize();
+    QTest::newRow("smallest, DejaVu Serif 12") << QFont(QStringLiteral("DejaVu Serif"), 12) << QSize();
 }
 
 // Fonts differ between systems, and desktops set their own font as the application's. The window's is the same
 // proportional sans-serif whatever that is; in it every caption fits its control, a grid's captions their
-// column, and no control covers another.
+// column, and no control covers another, at the window's smallest size and as it grows.
 void TestWindow::noCaptionIsClippedOrOverlapped() {
     QFETCH(QFont, desktopFont);
+    QFETCH(QSize, gained);
     static const QString designedFamily = [] {
         const TForm1 window;
         return QFontInfo(window.font()).family();
@@ -178,6 +189,15 @@ void TestWindow::noCaptionIsClippedOrOverlapped() {
     TForm1 window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QSize smallest = window.size();
+    if (gained.isValid()) {
+        // A system may hold a window to its screen's size, which would still be bigger than the smallest.
+        window.resize(smallest + gained);
+        QTRY_VERIFY(window.width() > smallest.width() && window.height() > smallest.height());
+    } else {
+        window.resize(100, 100);
+        QTRY_COMPARE(window.size(), smallest);
+    }
     CONTROL(QTabWidget, pages, &window, "PageControl1");
     const QFontInfo used(control<QLabel>(&window, "Label18")->font());
     QCOMPARE(used.family(), designedFamily);
@@ -194,7 +214,10 @@ void TestWindow::noCaptionIsClippedOrOverlapped() {
         }
     }
     for (int i = 0; i < pages->count(); ++i) {
+        // A page takes the page control's size when it is shown.
+        pages->setCurrentIndex(i);
         const QWidget* page = pages->widget(i);
+        QTRY_COMPARE(page->size(), page->parentWidget()->size());
         const auto controls = page->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
         for (const QWidget* widget : controls) {
             const QString name = widget->objectName();
@@ -257,6 +280,51 @@ void TestWindow::aCaptionTooWideEndsInAnEllipsis() {
     QCOMPARE(QToolTip::text(), text);
     QAccessibleInterface* const accessible = QAccessible::queryAccessibleInterface(caption);
     QCOMPARE(accessible->text(QAccessible::Name), text);
+}
+
+void TestWindow::layoutSharesOutTheRoomGained_data() {
+    QTest::addColumn<AnchorLayout::Share>("share");
+    QTest::addColumn<QSize>("windowSize");
+    QTest::addColumn<QRect>("expected");
+    // Designed at 200 x 100, the control at 10, 20, 30 x 40.
+    const QRect designed(10, 20, 30, 40);
+    QTest::newRow("no share stays put") << AnchorLayout::Share{} << QSize(260, 140) << designed;
+    QTest::newRow("grows by all the room")
+        << AnchorLayout::Share{.growX = 2, .growY = 2} << QSize(260, 140) << QRect(10, 20, 90, 80);
+    QTest::newRow("upper half grows by half the height")
+        << AnchorLayout::Share{.growX = 2, .growY = 1} << QSize(260, 140) << QRect(10, 20, 90, 60);
+    QTest::newRow("lower half moves down by half and grows by half")
+        << AnchorLayout::Share{.growX = 2, .growY = 1, .moveY = 1} << QSize(260, 140) << QRect(10, 40, 90, 60);
+    QTest::newRow("moves right by all the width")
+        << AnchorLayout::Share{.moveX = 2} << QSize(260, 140) << QRect(70, 20, 30, 40);
+    QTest::newRow("odd room, halves round down")
+        << AnchorLayout::Share{.growY = 1, .moveY = 1} << QSize(200, 105) << QRect(10, 22, 30, 42);
+    QTest::newRow("back at the designed size")
+        << AnchorLayout::Share{.growX = 2, .growY = 2, .moveX = 2, .moveY = 2} << QSize(200, 100) << designed;
+    QTest::newRow("never below the designed size")
+        << AnchorLayout::Share{.growX = 2, .growY = 2, .moveX = 2, .moveY = 2} << QSize(50, 50) << designed;
+}
+
+// The layout's rule on a window of its own: a control keeps its designed place, and follows the room gained by
+// its share; a window is never smaller than designed.
+void TestWindow::layoutSharesOutTheRoomGained() {
+    QFETCH(AnchorLayout::Share, share);
+    QFETCH(QSize, windowSize);
+    QFETCH(QRect, expected);
+    QWidget window;
+    window.resize(200, 100);
+    auto* control = new QWidget(&window);
+    control->setGeometry(10, 20, 30, 40);
+    auto* layout = new AnchorLayout(&window);
+    layout->keep(control, share);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // Through a size the control must leave again, so that a control that never moves is caught too.
+    window.resize(333, 222);
+    QTRY_COMPARE(window.size(), QSize(333, 222));
+    window.resize(windowSize);
+    QTRY_COMPARE(window.size(), windowSize.expandedTo(QSize(200, 100)));
+    QCOMPARE(control->geometry(), expected);
 }
 
 void TestWindow::tabOrderFollowsEachPage_data() {

@@ -6,29 +6,29 @@
 #include "platform/Errors.h"
 #include "platform/IntegerText.h"
 #include "rules/Character.h"
-#include "ui/Announcer.h"
-#include "ui/BattlePage.h"
-#include "ui/CaptionEllipsis.h"
-#include "ui/EntryText.h"
-#include "ui/ErrorBox.h"
-#include "ui/FieldEllipsis.h"
-#include "ui/FocusMark.h"
-#include "ui/LineEditAccessible.h"
-#include "ui/MaskEdit.h"
-#include "ui/OpenDialog.h"
-#include "ui/PageFocus.h"
-#include "ui/StringGrid.h"
-#include "ui/TextRoom.h"
-#include "ui/WindowFont.h"
+#include "ui/accessibility/Announcer.h"
+#include "ui/accessibility/LineEditAccessible.h"
+#include "ui/controls/CaptionEllipsis.h"
+#include "ui/controls/ErrorBox.h"
+#include "ui/controls/FieldEllipsis.h"
+#include "ui/controls/FocusMark.h"
+#include "ui/controls/MaskEdit.h"
+#include "ui/controls/OpenDialog.h"
+#include "ui/controls/StringGrid.h"
+#include "ui/controls/TextRoom.h"
+#include "ui/pages/BattlePage.h"
+#include "ui/pages/EntryText.h"
+#include "ui/window/AnchorLayout.h"
+#include "ui/window/FocusShownFromStart.h"
+#include "ui/window/PageFocus.h"
+#include "ui/window/WindowFont.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QStringList>
-#include <QTimer>
 
-#include <algorithm>
 #include <exception>
 #include <utility>
 
@@ -157,23 +157,11 @@ TForm1::TForm1(QWidget* parent)
     }
     new PageFocus(ui->PageControl1);
 
-    rememberDesignedLayout();
+    layOutForAnySize();
+    new FocusShownFromStart(this);
     Form1 = this;
     connectHandlers();
     runHandler([this] { FormCreate(); });
-}
-
-// The window opens with the focus on the page tabs and is played by keyboard from there, so it shows where the
-// focus is from the start, as it does once Tab has been pressed. Qt draws the focus only after a focus change by
-// keyboard, and an activation of the window counts as none: it is marked as one once the activation is done.
-bool TForm1::event(QEvent* event) {
-    if (event->type() == QEvent::WindowActivate) {
-        QTimer::singleShot(0, this, [this] {
-            setAttribute(Qt::WA_KeyboardFocusChange);
-            update();
-        });
-    }
-    return QWidget::event(event);
 }
 
 TForm1::~TForm1() {
@@ -182,35 +170,19 @@ TForm1::~TForm1() {
     }
 }
 
-// The layout holds at the window's designed size, which is also its smallest: there every control shows. A
-// bigger window gives the room to the pages, and on them to the Battle grids (half the height each, the whole
-// width, with their buttons and totals moving along at the right) and to the Orc list.
-void TForm1::rememberDesignedLayout() {
-    m_designedSize = size();
-    const auto keep = [this](QWidget* widget, int growX, int growY, int moveX, int moveY) {
-        m_anchors.push_back({widget, widget->geometry(), growX, growY, moveX, moveY});
-    };
-    // In halves of the room gained: 2 is all of it, 1 half of it.
-    keep(ui->PageControl1, 2, 2, 0, 0);
-    keep(ui->Memo1, 2, 2, 0, 0);
-    keep(ui->SGrCombat, 2, 1, 0, 0);
-    keep(ui->BtnCombat, 0, 0, 2, 0);
-    keep(ui->EdtCombatTotal, 0, 0, 2, 0);
-    keep(ui->SGrCombat2, 2, 1, 0, 1);
-    keep(ui->BtnCombat2, 0, 0, 2, 1);
-    keep(ui->EdtCombatTotal2, 0, 0, 2, 1);
-    setMinimumSize(m_designedSize);
-}
-
-void TForm1::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    const int roomX = std::max(0, width() - m_designedSize.width());
-    const int roomY = std::max(0, height() - m_designedSize.height());
-    for (const Anchor& anchor : m_anchors) {
-        const QRect& at = anchor.designed;
-        anchor.widget->setGeometry(at.x() + anchor.moveX * roomX / 2, at.y() + anchor.moveY * roomY / 2,
-                                   at.width() + anchor.growX * roomX / 2, at.height() + anchor.growY * roomY / 2);
-    }
+// The layout holds at the window's designed size, which is also its smallest. A bigger window gives the room to the
+// pages, and on them to the Battle grids (half the height each, the whole width, with their buttons and totals
+// moving along at the right) and to the Orc list.
+void TForm1::layOutForAnySize() {
+    auto* const layout = new AnchorLayout(this);
+    layout->keep(ui->PageControl1, {.growX = 2, .growY = 2});
+    layout->keep(ui->Memo1, {.growX = 2, .growY = 2});
+    layout->keep(ui->SGrCombat, {.growX = 2, .growY = 1});
+    layout->keep(ui->BtnCombat, {.moveX = 2});
+    layout->keep(ui->EdtCombatTotal, {.moveX = 2});
+    layout->keep(ui->SGrCombat2, {.growX = 2, .growY = 1, .moveY = 1});
+    layout->keep(ui->BtnCombat2, {.moveX = 2, .moveY = 1});
+    layout->keep(ui->EdtCombatTotal2, {.moveX = 2, .moveY = 1});
 }
 
 void TForm1::connectHandlers() {

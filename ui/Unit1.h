@@ -1,12 +1,9 @@
 #pragma once
 
-#include <QRect>
-#include <QSize>
 #include <QWidget>
 
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 namespace Ui {
 class TForm1;
@@ -25,10 +22,6 @@ public:
     explicit TForm1(QWidget* parent = nullptr);
     ~TForm1() override;
 
-protected:
-    bool event(QEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
     friend void ShowCharacter(const TCharacter& character);
 
@@ -46,17 +39,7 @@ private:
     void Edit1Change();
 
     void connectHandlers();
-    void rememberDesignedLayout();
-
-    // A control's place in the designed layout, and how it follows a bigger window: grow and move are in halves
-    // of the width or height the window has gained.
-    struct Anchor {
-        QWidget* widget;
-        QRect designed;
-        int growX, growY, moveX, moveY;
-    };
-    std::vector<Anchor> m_anchors;
-    QSize m_designedSize;
+    void layOutForAnySize();
 
     OpenDialog* OpenDialog1;
     Announcer* m_announcer = nullptr;

@@ -1,48 +1,43 @@
 #!/usr/bin/env bash
-# The player's part of install_and_play.sh, run as that user: plays the installed program by keyboard in the
-# window's tab order on a private X server under openbox. Screenshots go to the folder given.
-#   play_installed.sh <folder>
+# The player's part of the package's autopkgtest (debian/tests/play), run as that user under
+# tests/smoke/under_window_manager.sh: plays the installed program by keyboard in the window's tab order. Before
+# the first save, which makes the data folder, the Load dialog opens in the home folder, and in the next session
+# in the data folder. Screenshots go to the folder given.
+#   under_window_manager.sh play_installed.sh <folder>
 set -euo pipefail
 work=$1
 folder=$HOME/.local/share/murkhollow
-
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-server=$!
+[ -n "${DISPLAY:-}" ] || { echo "play_installed.sh runs on the X server of under_window_manager.sh" >&2; exit 1; }
 program=
-cleanup() {
-    [ -n "$program" ] && kill "$program" 2>/dev/null || true
-    kill "$server" "${manager:-}" 2>/dev/null || true
-}
-trap cleanup EXIT
-for _ in $(seq 100); do
-    [ -s "$work/display" ] && break
-    sleep 0.05
-done
-[ -s "$work/display" ] || { cat "$work/xvfb.log" >&2; exit 1; }
-export DISPLAY=":$(head -n 1 "$work/display")"
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
-manager=$!
-sleep 0.5
+trap '[ -z "$program" ] || kill "$program" 2>/dev/null || true' EXIT
 
 fail() {
     echo "playing: $*" >&2
     import -window root "$work/failure.png" 2>/dev/null || true
     exit 1
 }
+# X delivers the keys in order to the window with the focus, which wait_for has made sure of: no pause needed.
 keys() {
     xdotool key --delay 40 "$@"
-    sleep 0.3
 }
+# A picture for the one who reads the run, not a check (the files saved are): a moment to paint first.
 shot() {
     sleep 0.3
     import -window root "$work/$1.png"
 }
+# Waits until count windows titled so are shown and, before the keys that follow, the window manager has given
+# the focus to the one shown, or back to the main window when none is.
 wait_for() { # title count
+    local shown
     for _ in $(seq 100); do
-        [ "$(xdotool search --onlyvisible --name "$1" 2>/dev/null | wc -l)" -eq "$2" ] && return 0
+        shown=$(xdotool search --onlyvisible --name "$1" 2>/dev/null || true)
+        if [ "$(printf '%s' "$shown" | grep -c .)" -eq "$2" ]; then
+            [ "$2" -eq 1 ] || shown=${window:-}
+            [ -z "$shown" ] || [ "$(xdotool getactivewindow 2>/dev/null)" = "$shown" ] && return 0
+        fi
         sleep 0.1
     done
-    fail "expected $2 window(s) titled $1"
+    fail "expected $2 window(s) titled $1, with the focus"
 }
 saved() { # file
     for _ in $(seq 50); do
@@ -58,10 +53,15 @@ start() {
     command=$(sed -n 's/^Exec=//p' /usr/share/applications/io.github.murkhollow.Murkhollow.desktop)
     $command >>"$work/program.log" 2>&1 &
     program=$!
+    window=
+    for _ in $(seq 100); do
+        window=$(xdotool search --onlyvisible --name '^Murkhollow$' 2>/dev/null | head -n 1 || true)
+        [ -z "$window" ] || break
+        sleep 0.1
+    done
+    [ -n "$window" ] || fail "no window titled Murkhollow"
+    xdotool windowactivate --sync "$window" 2>/dev/null || true
     wait_for '^Murkhollow$' 1
-    window=$(xdotool search --onlyvisible --name '^Murkhollow$')
-    xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
-    sleep 0.5
 }
 start
 shot started

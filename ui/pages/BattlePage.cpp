@@ -1,9 +1,9 @@
-#include "ui/BattlePage.h"
+#include "ui/pages/BattlePage.h"
 
 #include "rules/Dice.h"
-#include "ui/EntryText.h"
-#include "ui/SpokenCaption.h"
-#include "ui/StringGrid.h"
+#include "ui/accessibility/SpokenCaption.h"
+#include "ui/controls/StringGrid.h"
+#include "ui/pages/EntryText.h"
 
 #include <QStringList>
 

@@ -1,4 +1,4 @@
-#include "ui/MaskEdit.h"
+#include "ui/controls/MaskEdit.h"
 
 #include <QAction>
 #include <QClipboard>

@@ -19,6 +19,8 @@ public:
     static constexpr int kShift = 5;
     static constexpr int kSize = 1 << kShift;
     static constexpr qsizetype kInlineChars = 7;
+    // What a cell is written from.
+    using Text = QStringView;
 
     GridCellBlock() = default;
     GridCellBlock(const GridCellBlock&) = delete;

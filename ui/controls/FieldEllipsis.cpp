@@ -1,6 +1,6 @@
-#include "ui/FieldEllipsis.h"
+#include "ui/controls/FieldEllipsis.h"
 
-#include "ui/LineEditGeometry.h"
+#include "ui/controls/LineEditGeometry.h"
 
 #include <QEvent>
 #include <QHelpEvent>

@@ -1,4 +1,4 @@
-#include "ui/CaptionEllipsis.h"
+#include "ui/controls/CaptionEllipsis.h"
 
 #include <QEvent>
 #include <QHelpEvent>

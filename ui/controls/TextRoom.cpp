@@ -1,6 +1,6 @@
-#include "ui/TextRoom.h"
+#include "ui/controls/TextRoom.h"
 
-#include "ui/LineEditGeometry.h"
+#include "ui/controls/LineEditGeometry.h"
 
 #include <QEvent>
 #include <QLineEdit>

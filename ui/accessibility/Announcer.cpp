@@ -1,4 +1,4 @@
-#include "ui/Announcer.h"
+#include "ui/accessibility/Announcer.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

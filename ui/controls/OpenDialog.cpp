@@ -1,7 +1,7 @@
-#include "ui/OpenDialog.h"
+#include "ui/controls/OpenDialog.h"
 
 #include "platform/ScratchUserSettings.h"
-#include "ui/NameOnlyIconProvider.h"
+#include "ui/controls/NameOnlyIconProvider.h"
 
 #include <QAbstractItemView>
 #include <QCompleter>

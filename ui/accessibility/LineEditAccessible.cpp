@@ -1,7 +1,7 @@
-#include "ui/LineEditAccessible.h"
+#include "ui/accessibility/LineEditAccessible.h"
 
-#include "ui/MaskEdit.h"
-#include "ui/SpokenCaption.h"
+#include "ui/accessibility/SpokenCaption.h"
+#include "ui/controls/MaskEdit.h"
 
 #include <QAbstractItemView>
 #include <QAccessibleWidget>

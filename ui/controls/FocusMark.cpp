@@ -1,6 +1,6 @@
-#include "ui/FocusMark.h"
+#include "ui/controls/FocusMark.h"
 
-#include "ui/LineEditGeometry.h"
+#include "ui/controls/LineEditGeometry.h"
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -1,4 +1,4 @@
-#include "ui/WindowFont.h"
+#include "ui/window/WindowFont.h"
 
 #include <QApplication>
 #include <QFontDatabase>

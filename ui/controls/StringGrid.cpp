@@ -1,6 +1,6 @@
-#include "ui/StringGrid.h"
+#include "ui/controls/StringGrid.h"
 
-#include "ui/StringGridAccessible.h"
+#include "ui/accessibility/StringGridAccessible.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>

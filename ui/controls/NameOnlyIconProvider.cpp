@@ -1,4 +1,4 @@
-#include "ui/NameOnlyIconProvider.h"
+#include "ui/controls/NameOnlyIconProvider.h"
 
 #include <QApplication>
 #include <QFileInfo>

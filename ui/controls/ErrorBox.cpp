@@ -1,4 +1,4 @@
-#include "ui/ErrorBox.h"
+#include "ui/controls/ErrorBox.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>

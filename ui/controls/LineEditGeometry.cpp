@@ -1,4 +1,4 @@
-#include "ui/LineEditGeometry.h"
+#include "ui/controls/LineEditGeometry.h"
 
 #include <QLineEdit>
 #include <QStyle>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/GridCellStore.h"
+#include "ui/controls/GridCellStore.h"
 
 #include <QTableView>
 

@@ -1,6 +1,6 @@
-#include "ui/StringGridAccessible.h"
+#include "ui/accessibility/StringGridAccessible.h"
 
-#include "ui/StringGrid.h"
+#include "ui/controls/StringGrid.h"
 
 #include <QAbstractItemModel>
 #include <QAccessible>

@@ -1,4 +1,4 @@
-#include "ui/WindowIcon.h"
+#include "ui/window/WindowIcon.h"
 
 #include <QApplication>
 #include <QIcon>

@@ -1,4 +1,4 @@
-#include "ui/PageFocus.h"
+#include "ui/window/PageFocus.h"
 
 #include <QApplication>
 #include <QKeyEvent>
