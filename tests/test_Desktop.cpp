@@ -3,8 +3,8 @@
 // Run by smoke/under_window_manager.sh; MURKHOLLOW_SCREENSHOTS names a folder for screenshots of what it saw.
 
 #include "tests/WindowTestSupport.h"
-#include "ui/controls/CaptionEllipsis.h"
 #include "ui/Unit1.h"
+#include "ui/controls/CaptionEllipsis.h"
 
 #include <QComboBox>
 #include <QCompleter>
