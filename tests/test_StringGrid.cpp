@@ -1,3 +1,4 @@
+#include "ui/Accessibility.h"
 #include "ui/BattlePage.h"
 #include "ui/GridCellStore.h"
 #include "ui/StringGrid.h"
@@ -86,6 +87,9 @@ class TestStringGrid : public QObject {
     Q_OBJECT
 
 private slots:
+    // What screen readers see of a grid is installed as the window installs it.
+    void initTestCase() { Accessibility::install(); }
+
     void colCountRules_data();
     void colCountRules();
     void rowCountRules_data();

@@ -211,23 +211,15 @@ private:
     QList<QMetaObject::Connection> m_connections;
 };
 
-QAccessibleInterface* gridAccessible(const QString& className, QObject* object) {
-    if (className == QLatin1String("StringGrid") && object && object->isWidgetType()) {
-        return new GridAccessible(static_cast<StringGrid*>(object));
-    }
-    return nullptr;
-}
-
 } // namespace
 
 namespace StringGridAccessible {
 
-void install() {
-    static const bool installed = [] {
-        QAccessible::installFactory(gridAccessible);
-        return true;
-    }();
-    static_cast<void>(installed);
+QAccessibleInterface* factory(const QString& className, QObject* object) {
+    if (className == QLatin1String("StringGrid") && object && object->isWidgetType()) {
+        return new GridAccessible(static_cast<StringGrid*>(object));
+    }
+    return nullptr;
 }
 
 int childIndex(const QModelIndex& index) {
@@ -240,7 +232,7 @@ int childIndex(const QModelIndex& index) {
 
 void notifyFocus(QAbstractItemView* grid) {
     const QModelIndex current = grid->currentIndex();
-    if (!QAccessible::isActive() || !current.isValid() || !grid->hasFocus()) {
+    if (!current.isValid() || !grid->hasFocus()) {
         return;
     }
     QAccessibleEvent event(grid, QAccessible::Focus);

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QAccessible>
 #include <QModelIndex>
+#include <QString>
 
 class QAbstractItemView;
 
@@ -16,8 +18,8 @@ class QAbstractItemView;
 // cell reached, once. Only the grid with the keyboard focus reports its current cell as focused.
 namespace StringGridAccessible {
 
-// Makes every StringGrid use this interface; safe to call more than once.
-void install();
+// The interface of every StringGrid, for Accessibility::install.
+QAccessibleInterface* factory(const QString& className, QObject* object);
 
 // The child number of the cell at `index` among the grid's children.
 int childIndex(const QModelIndex& index);

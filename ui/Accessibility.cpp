@@ -1,0 +1,61 @@
+#include "ui/Accessibility.h"
+
+#include "ui/Announcer.h"
+#include "ui/LineEditAccessible.h"
+#include "ui/StringGridAccessible.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QPointer>
+#include <QWidget>
+
+namespace {
+
+// Qt gives a widget of its own class the role of a client area, wherever it stands; screen readers should know
+// the main window as a window.
+QAccessibleInterface* windowAccessible(const QString& className, QObject* object) {
+    if (className == QLatin1String("TForm1") && object && object->isWidgetType()) {
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+    }
+    return nullptr;
+}
+
+// The update handler the filter replaced: a test's, or none, which leaves the events to Qt's own delivery to the
+// screen readers.
+QAccessible::UpdateHandler nextHandler = nullptr;
+// The object of the last focus event that screen readers were told of.
+QPointer<QObject> toldFocus;
+
+void tell(QAccessibleEvent* event) {
+    if (LineEditAccessible::isUntold(*event, toldFocus)) {
+        return;
+    }
+    if (event->type() == QAccessible::Focus) {
+        toldFocus = event->object();
+    }
+    if (nextHandler) {
+        nextHandler(event);
+        return;
+    }
+    // Qt has handed a table's interface its model change before the handler; screen readers are not told of it.
+    if (event->type() == QAccessible::TableModelChanged) {
+        return;
+    }
+    // Qt delivers an event to the screen readers itself only while no handler is installed, and offers no other
+    // way to hand one on.
+    QAccessible::installUpdateHandler(nullptr);
+    QAccessible::updateAccessibility(event);
+    QAccessible::installUpdateHandler(tell);
+}
+
+} // namespace
+
+void Accessibility::install() {
+    QAccessible::installFactory(windowAccessible);
+    QAccessible::installFactory(StringGridAccessible::factory);
+    QAccessible::installFactory(LineEditAccessible::factory);
+    QAccessible::installFactory(Announcer::accessibleFactory());
+    if (const QAccessible::UpdateHandler previous = QAccessible::installUpdateHandler(tell); previous != tell) {
+        nextHandler = previous;
+    }
+}
