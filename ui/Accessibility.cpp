@@ -6,7 +6,9 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QDialog>
 #include <QPointer>
+#include <QTabWidget>
 #include <QWidget>
 
 namespace {
@@ -16,6 +18,17 @@ namespace {
 QAccessibleInterface* windowAccessible(const QString& className, QObject* object) {
     if (className == QLatin1String("TForm1") && object && object->isWidgetType()) {
         return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+    }
+    return nullptr;
+}
+
+// The stack of the window's pages: Qt presents it as a layered pane, which Orca 43 says ("layered pane") and Orca 48
+// says with a count ("layered pane 0 items") whenever the focus comes into a page, before the control reached.
+// The page tab has said which page it is already; the stack is presented as a part of the layout, as the pages are.
+QAccessibleInterface* pagesAccessible(const QString& className, QObject* object) {
+    if (className == QLatin1String("QStackedWidget") && object && qobject_cast<QTabWidget*>(object->parent()) &&
+        !qobject_cast<QDialog*>(static_cast<QWidget*>(object)->window())) {
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Client);
     }
     return nullptr;
 }
@@ -52,6 +65,7 @@ void tell(QAccessibleEvent* event) {
 
 void Accessibility::install() {
     QAccessible::installFactory(windowAccessible);
+    QAccessible::installFactory(pagesAccessible);
     QAccessible::installFactory(StringGridAccessible::factory);
     QAccessible::installFactory(LineEditAccessible::factory);
     QAccessible::installFactory(Announcer::accessibleFactory());

@@ -2,7 +2,8 @@
 
 // The program's screen-reader layer, put in place in one go: what screen readers see of the program's own
 // controls, and what they are told of changes. Installed, in this order:
-//   1. the main window's interface: a window (a frame), not a plain part of one;
+//   1. the main window's interface: a window (a frame), not a plain part of one, and its pages' stack, a part of
+//      the layout;
 //   2. the Battle grids' interface (StringGridAccessible);
 //   3. the window's line edits' interface (LineEditAccessible);
 //   4. before Qt 6.8, the notification that announces results (Announcer);

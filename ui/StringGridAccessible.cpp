@@ -77,7 +77,10 @@ public:
     int rowIndex() const override { return isValid() ? m_index.row() : -1; }
     int columnExtent() const override { return 1; }
     int rowExtent() const override { return 1; }
-    QAccessibleInterface* table() const override { return parent(); }
+    // No table holds the cell, as far as screen readers know: Orca 48 reads a cell's whole row at every move up or
+    // down when the cell names its table, whatever that table's role; Qt 6.4 does not pass the table on to AT-SPI
+    // at all, so Orca 43 never asked.
+    QAccessibleInterface* table() const override { return nullptr; }
 
     QModelIndex index() const { return m_index; }
 

@@ -9,7 +9,7 @@ class QAbstractItemView;
 // What screen readers see of a StringGrid: a group named after the grid whose children are its cells, one for
 // every cell inside the counts, row after row, each named after its row, its column and its text or "blank"
 // ("Weapon adds, Combatant 2, 10"). The group offers the table interface (counts, cells by row and column, the
-// selection, the section names as row and column descriptions), but the cells name no header cells.
+// selection, the section names as row and column descriptions), but the cells name no header cells and no table.
 //
 // Why not a table: Orca reads the whole row whenever the current cell moves to another row of a table outside
 // a document (its "speak full row in GUI tables" preference, on by default), and puts a column's header before

@@ -73,13 +73,13 @@ class Speech:
                 return None
             time.sleep(0.05)
 
-    def settle(self, seconds=20):
-        """Waits until Orca has handled every event it took in: what it says for one key comes in several events,
-        which the program sends together."""
+    def settle(self, seconds=20, since=None):
+        """Waits until Orca has handled every event it took in (and took in more than `since` events, when given):
+        what it says for one key comes in several events, which the program sends together."""
         deadline = min(time.monotonic() + seconds, START + TIME_LIMIT)
         while time.monotonic() <= deadline:
             self.read()
-            if self.idle():
+            if self.idle() and (since is None or self.queued > since):
                 return True
             time.sleep(0.02)
         return False
@@ -96,9 +96,10 @@ speech = Speech(LOG)
 BUTTON = r"(?:push )?button"
 PAGE_TAB = r"page tab(?: list)?"
 FRAME = r"frame\.?"
-# A roll's result: before Qt 6.8 a notification that appears, which Orca says with its role; from Qt 6.8 on an
-# announcement, which Orca 48 says as it is.
+# A roll's result: before Qt 6.8 a notification that appears, which Orca 43 says with its role and a full stop;
+# from Qt 6.8 on an announcement, which Orca 48 says as it is. END is the full stop that Orca 43 adds.
 RESULT = r"(?:notification )?"
+END = r"\.?"
 
 
 def expect(pattern, what, seconds=30):
@@ -113,6 +114,14 @@ def keys(*names):
     for name in names:
         print(f"{time.monotonic() - START:6.1f} key {name}", flush=True)
         subprocess.run(["xdotool", "key", "--clearmodifiers", name], check=True)
+
+
+def type_keys(*names):
+    """Types the keys and waits until Orca has handled what the typing told it, as a player hears it out."""
+    speech.read()
+    since = speech.queued
+    keys(*names)
+    speech.settle(since=since)
 
 
 def tab_to(pattern, what, key="Tab", presses=14):
@@ -192,7 +201,7 @@ def play(program):
                also=[r"layered pane", r"First party panel\."])
     hears_once(["Right"], r"Personal adds, Combatant 2, blank\.", "Right names the cell reached")
     hears_once(["Down"], r"Weapon dice, Combatant 2, blank\.", "Down names the cell reached, not its row")
-    keys("1", "0")
+    type_keys("1", "0")
     expect(r"Weapon dice, Combatant 2 text\.", "typing opens the cell's editor")
     hears_once(["Return"], r"Weapon dice, Combatant 2, 10\.", "Enter names the cell just filled, not the grid")
     hears_once(["Down"], r"Weapon adds, Combatant 2, blank\.", "Down names the cell reached")
@@ -235,22 +244,23 @@ def play(program):
     expect(r"\s*selected\.", "Tab into the first dice add selects it")
     hears_lines(["shift+Tab"], [r"Dice A count, blank text\.", r"\s*selected\."],
                 "Shift+Tab into the empty count says its name, blank, and its selection, once")
-    keys("2", "Tab")
+    type_keys("2")
+    keys("Tab")
     expect(r"Dice A add, blank text\.", "Tab goes on to the first dice add")
     expect(r"\s*selected\.", "Tab into the first dice add selects it")
-    keys("3")
+    type_keys("3")
     hears_lines(["shift+Tab"], [r"Dice A count text\.", r"2\s+selected\."],
                 "Shift+Tab back into the count says its name and its value, selected, once")
     tab_to(r"Roll dice " + BUTTON + r"\.", "Tab reaches Roll on the Dice page")
     keys("space")
-    said = expect(RESULT + r"Dice A: (\d+), Dice B: 0, Dice C: 0, Dice D: 0\.", "the dice roll is spoken")
+    said = expect(RESULT + r"Dice A: (\d+), Dice B: 0, Dice C: 0, Dice D: 0" + END, "the dice roll is spoken")
     if said and not 5 <= int(re.search(r"Dice A: (\d+)", said).group(1)) <= 15:
         failures.append(f"two dice plus 3 gave {said}")
     keys("space")
-    expect(RESULT + r"Dice A: \d+, Dice B: 0, Dice C: 0, Dice D: 0\.", "a second roll is spoken too")
+    expect(RESULT + r"Dice A: \d+, Dice B: 0, Dice C: 0, Dice D: 0" + END, "a second roll is spoken too")
     tab_to(r"Saving roll " + BUTTON + r"\.", "Tab reaches SR")
     keys("space")
-    expect(RESULT + r"Saving roll: \d+\.", "the saving roll is spoken")
+    expect(RESULT + r"Saving roll: \d+" + END, "the saving roll is spoken")
 
     # Character page: the values are read by their captions' meaning ("Lk :" is Luck), each by its name and its
     # value or "blank", once, without its selection.
@@ -265,7 +275,7 @@ def play(program):
     hears_lines(["Tab"], [r"Gold read only text\.", r"[1-9]\d*00\."],
                 "Tab from Create into Gold at once says its name and the gold, once")
     hears_lines(["Tab"], [r"Enter his name, blank text\."], "Tab into the empty name field names it, blank, once")
-    keys("A", "n", "n")
+    type_keys("A", "n", "n")
     keys("shift+Tab")
     expect(r"Gold read only text\.", "Shift+Tab goes back to Gold")
     hears_lines(["Tab"], [r"Enter his name text\.", r"Ann selected\."],
