@@ -3,6 +3,7 @@
 #include "ui/MaskEdit.h"
 #include "ui/SpokenCaption.h"
 
+#include <QAbstractItemView>
 #include <QAccessibleWidget>
 #include <QDialog>
 #include <QFontMetrics>
@@ -13,6 +14,12 @@
 #include <algorithm>
 
 namespace {
+
+// A grid's cell editor: a line edit on an item view's viewport.
+bool isCellEditor(const QLineEdit* field) {
+    const QWidget* viewport = field->parentWidget();
+    return viewport && qobject_cast<const QAbstractItemView*>(viewport->parentWidget());
+}
 
 bool isBlank(const QString& text) {
     return text.trimmed().isEmpty();
@@ -194,11 +201,21 @@ QAccessibleInterface* factory(const QString& className, QObject* object) {
 }
 
 bool isUntold(const QAccessibleEvent& event, const QObject* toldFocus) {
-    if (event.type() != QAccessible::TextCaretMoved && event.type() != QAccessible::TextSelectionChanged) {
+    const auto* field = qobject_cast<const QLineEdit*>(event.object());
+    if (!field) {
         return false;
     }
-    const auto* field = qobject_cast<const QLineEdit*>(event.object());
-    return field && (!field->hasFocus() || field != toldFocus);
+    switch (event.type()) {
+    case QAccessible::TextCaretMoved:
+    case QAccessible::TextSelectionChanged:
+        return !field->hasFocus() || field != toldFocus;
+    case QAccessible::TextInserted:
+    case QAccessible::TextRemoved:
+    case QAccessible::TextUpdated:
+        return !field->hasFocus() && isCellEditor(field);
+    default:
+        return false;
+    }
 }
 
 void showText(QLineEdit* field, const QString& text, int cursorPosition) {

@@ -23,13 +23,17 @@ namespace LineEditAccessible {
 QAccessibleInterface* factory(const QString& className, QObject* object);
 
 // Whether screen readers are not told of the event: the caret or the selection of a line edit, unless it has the
-// keyboard focus and they have been told so (toldFocus is the object of the last focus event they were told of).
+// keyboard focus and they have been told so (toldFocus is the object of the last focus event they were told of),
+// and the text of a grid's cell editor without the focus.
 // Orca 43 and 48 take a caret or a selection that moves for the focus moving there. A field's caret moves when the
 // program shows a value in it and when a grid's cell editor gets its text, both before the field has the focus,
 // and Orca reads such news late, after Tab has brought the focus there: it then takes the focus there without a
 // word and finds nothing new in the field's focus. Tab into a field selects its text for typing over, before the
 // focus event; Orca would say "selected" before the field's name, and "unselected" after it when the focus leaves.
-// The selection is read with the focus instead ("Dice A count text. 12 selected").
+// The selection is read with the focus instead ("Dice A count text. 12 selected"). A grid's cell editor gets its
+// text before the focus too, which nobody has heard of yet: Orca 48 handles a focus event before the other events
+// it has queued, so it would hear that text after the editor's focus and say it again as if typed ("10"). The
+// focus reads it instead.
 bool isUntold(const QAccessibleEvent& event, const QObject* toldFocus);
 
 // Sets the text of a field as the program shows a value in it, with the cursor where it puts it (Qt puts it at

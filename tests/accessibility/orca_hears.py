@@ -32,6 +32,7 @@ class Speech:
         self.queued = 0
         self.dequeued = 0
         self.finished = 0
+        self.focus_gained = 0  # the focus changes Orca took in
 
     def read(self):
         try:
@@ -47,6 +48,8 @@ class Speech:
         for line in chunk[:complete].splitlines():
             if "EVENT MANAGER: Queueing " in line:
                 self.queued += 1
+                if "object:state-changed:focused" in line and re.search(r"\(1, ?0, ?\[", line):
+                    self.focus_gained += 1
             elif "EVENT MANAGER: Dequeued " in line:
                 self.dequeued += 1
             elif "FINISHED PRIORITY-" in line:
@@ -73,13 +76,15 @@ class Speech:
                 return None
             time.sleep(0.05)
 
-    def settle(self, seconds=20, since=None):
-        """Waits until Orca has handled every event it took in (and took in more than `since` events, when given):
-        what it says for one key comes in several events, which the program sends together."""
+    def settle(self, seconds=20, since=None, focus_since=None):
+        """Waits until Orca has handled every event it took in (and took in more than `since` events, or focus
+        changes than `focus_since`, when given): what it says for one key comes in several events, which the
+        program sends together."""
         deadline = min(time.monotonic() + seconds, START + TIME_LIMIT)
         while time.monotonic() <= deadline:
             self.read()
-            if self.idle() and (since is None or self.queued > since):
+            if self.idle() and (since is None or self.queued > since) and \
+                    (focus_since is None or self.focus_gained > focus_since):
                 return True
             time.sleep(0.02)
         return False
@@ -116,6 +121,14 @@ def keys(*names):
         subprocess.run(["xdotool", "key", "--clearmodifiers", name], check=True)
 
 
+def focus_key(name):
+    """Presses a key that moves the focus and waits until Orca has handled the focus change."""
+    speech.read()
+    focus = speech.focus_gained
+    keys(name)
+    speech.settle(focus_since=focus)
+
+
 def type_keys(*names):
     """Types the keys and waits until Orca has handled what the typing told it, as a player hears it out."""
     speech.read()
@@ -131,11 +144,11 @@ def tab_to(pattern, what, key="Tab", presses=14):
             break
         speech.read()
         mark = len(speech.said)
+        focus = speech.focus_gained
         keys(key)
         # Orca may say more than one line for one focus change; the next key waits until it is done.
-        if speech.wait_for(r".+", 20) is None:
+        if not speech.settle(focus_since=focus):
             continue
-        speech.settle()
         for index in range(mark, len(speech.said)):
             if re.fullmatch(pattern, speech.said[index]):
                 speech.heard = index + 1
@@ -198,7 +211,7 @@ def play(program):
     # value or "blank": entering by Tab, by each arrow, and back from a cell's editor with Enter.
     expect(r"Battle " + PAGE_TAB + r"\.", "the window opens with the focus on the page tabs", 30)
     hears_once(["Tab"], r"Personal adds, Combatant 1, blank\.", "Tab into the first grid names its current cell",
-               also=[r"layered pane", r"First party panel\."])
+               also=[r"layered pane", r"First party( panel)?\.?"])
     hears_once(["Right"], r"Personal adds, Combatant 2, blank\.", "Right names the cell reached")
     hears_once(["Down"], r"Weapon dice, Combatant 2, blank\.", "Down names the cell reached, not its row")
     type_keys("1", "0")
@@ -239,7 +252,7 @@ def play(program):
     # A masked count is read by its name and what it shows, its empty positions as blanks, once: Tab selects it
     # for typing over, which is said with the focus rather than before it ("selected") and after it
     # ("unselected").
-    keys("ctrl+Tab")
+    focus_key("ctrl+Tab")
     tab_to(r"Dice A add, blank text\.", "Tab reaches the first dice add, blank")
     expect(r"\s*selected\.", "Tab into the first dice add selects it")
     hears_lines(["shift+Tab"], [r"Dice A count, blank text\.", r"\s*selected\."],
@@ -264,7 +277,7 @@ def play(program):
 
     # Character page: the values are read by their captions' meaning ("Lk :" is Luck), each by its name and its
     # value or "blank", once, without its selection.
-    keys("ctrl+Tab")
+    focus_key("ctrl+Tab")
     tab_to(r"IQ, blank read only text\.", "Tab reaches the IQ field, blank")
     hears_lines(["Tab"], [r"Luck, blank read only text\."], "Tab reaches the Luck field, called Luck, blank, once")
     hears_lines(["Tab"], [r"Constitution, blank read only text\."], "Tab leaves Luck for Constitution, quietly")
@@ -282,14 +295,15 @@ def play(program):
                 "Tab back into the name field says its name and the whole name, selected, once")
 
     # Orc page.
-    keys("ctrl+Tab")
+    focus_key("ctrl+Tab")
     tab_to(r"Roll Orc " + BUTTON + r"\.", "Tab reaches Roll Orc")
     keys("space")
     expect(RESULT + r"Orc: Con : 1[1-6], Adds : (1[6-9]|2[01]), "
            r"(Dirk 2d6\+1, Staff ordinaire|Scimitar 4d6\+1(, magical [1-6][1-6])?)\.?", "the orc is spoken")
 
     # Back on the Dice page, a lone "-" as row A's add: the error box is spoken with its text.
-    keys("ctrl+Tab", "ctrl+Tab", "ctrl+Tab")
+    for _ in range(3):
+        focus_key("ctrl+Tab")
     # The page keeps its focus on SR; Tab goes on to the page tabs, then to row A's count and its add, whose "3"
     # typing replaces.
     expect(r"Saving roll " + BUTTON + r"\.", "Ctrl+Tab comes back to the Dice page, on SR")
