@@ -41,16 +41,18 @@ void hear(QAccessibleEvent* event) {
                about ? about->role() : QAccessible::NoRole,
                about ? about->text(QAccessible::Name) : QString(),
                {}};
-    // The result of a roll, however the Qt in use tells it: from Qt 6.8 on as an announcement, before it as a
-    // notification that appears with the result as its name.
+    // The result of a roll. Qt 6.8 brought announcements, and Orca 48 hears a notification shown again by the name it
+    // had the first time: from Qt 6.8 on only an announcement counts. Before, a notification that appears with the
+    // result as its name is what Orca 43 presents.
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
     if (event->type() == QAccessible::Announcement) {
         seen.announced = static_cast<QAccessibleAnnouncementEvent*>(event)->message();
     }
-#endif
+#else
     if (event->type() == QAccessible::ObjectShow && seen.role == QAccessible::Notification) {
         seen.announced = seen.name;
     }
+#endif
     heard().push_back(seen);
 }
 

@@ -307,7 +307,9 @@ def play(program):
     # The page keeps its focus on SR; Tab goes on to the page tabs, then to row A's count and its add, whose "3"
     # typing replaces.
     expect(r"Saving roll " + BUTTON + r"\.", "Ctrl+Tab comes back to the Dice page, on SR")
-    tab_to(r"Dice " + PAGE_TAB + r"\.", "Tab goes on from SR to the page tabs", presses=1)
+    # Orca 48 names the page tab with the control that Ctrl+Tab reached, and then not again when Tab reaches it.
+    focus_key("Tab")
+    expect(r"Dice " + PAGE_TAB + r"\.", "Tab goes on from SR to the page tabs")
     keys("Tab", "Tab", "minus")
     tab_to(r"Roll dice " + BUTTON + r"\.", "Tab reaches Roll on the Dice page again")
     keys("space")
