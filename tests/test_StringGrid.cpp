@@ -700,6 +700,8 @@ void TestStringGrid::screenReadersNameCellsByRowAndColumn() {
     QCOMPARE(accessible->child(2 * 20 + 3), cellAccessible);
     QVERIFY(cell->rowHeaderCells().isEmpty());
     QVERIFY(cell->columnHeaderCells().isEmpty());
+    // Orca 48 reads the whole row of a cell that names its table at every move up or down.
+    QVERIFY(!cell->table());
     QVERIFY(grid->horizontalHeader()->isHidden());
     QVERIFY(grid->verticalHeader()->isHidden());
 
