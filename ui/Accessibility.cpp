@@ -13,8 +13,8 @@
 
 namespace {
 
-// Qt gives a widget of its own class the role of a client area, wherever it stands; screen readers should know
-// the main window as a window.
+// Qt 6.4 and 6.8 give a widget of its own class the role of a client area, wherever it stands; Orca 43 and 48
+// present a window ("Murkhollow frame") only for the window role.
 QAccessibleInterface* windowAccessible(const QString& className, QObject* object) {
     if (className == QLatin1String("TForm1") && object && object->isWidgetType()) {
         return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
@@ -22,8 +22,9 @@ QAccessibleInterface* windowAccessible(const QString& className, QObject* object
     return nullptr;
 }
 
-// The stack of the window's pages: Qt presents it as a layered pane, which Orca 43 says ("layered pane") and Orca 48
-// says with a count ("layered pane 0 items") whenever the focus comes into a page, before the control reached.
+// The stack of the window's pages: Qt 6.4 and 6.8 present it as a layered pane, which Orca 43 says ("layered pane")
+// and Orca 48 says with a count ("layered pane 0 items") when the focus comes into a page, before the control
+// reached.
 // The page tab has said which page it is already; the stack is presented as a part of the layout, as the pages are.
 QAccessibleInterface* pagesAccessible(const QString& className, QObject* object) {
     if (className == QLatin1String("QStackedWidget") && object && qobject_cast<QTabWidget*>(object->parent()) &&

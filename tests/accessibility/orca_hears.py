@@ -211,7 +211,7 @@ def play(program):
     # value or "blank": entering by Tab, by each arrow, and back from a cell's editor with Enter.
     expect(r"Battle " + PAGE_TAB + r"\.", "the window opens with the focus on the page tabs", 30)
     hears_once(["Tab"], r"Personal adds, Combatant 1, blank\.", "Tab into the first grid names its current cell",
-               also=[r"layered pane", r"First party( panel)?\.?"])
+               also=[r"First party( panel)?\.?"])
     hears_once(["Right"], r"Personal adds, Combatant 2, blank\.", "Right names the cell reached")
     hears_once(["Down"], r"Weapon dice, Combatant 2, blank\.", "Down names the cell reached, not its row")
     type_keys("1", "0")
