@@ -30,6 +30,6 @@ public:
 
 private:
     QWidget* m_window;
-    QWidget* m_notification = nullptr;
+    [[maybe_unused]] QWidget* m_notification = nullptr; // before Qt 6.8 only
     QString m_text;
 };
