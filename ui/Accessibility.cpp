@@ -24,8 +24,7 @@ QAccessibleInterface* windowAccessible(const QString& className, QObject* object
 
 // The stack of the window's pages: Qt 6.4 and 6.8 present it as a layered pane, which Orca 43 says ("layered pane")
 // and Orca 48 says with a count ("layered pane 0 items") when the focus comes into a page, before the control
-// reached.
-// The page tab has said which page it is already; the stack is presented as a part of the layout, as the pages are.
+// reached. The page tab has said which page it is already; the stack is a part of the layout, as the pages are.
 QAccessibleInterface* pagesAccessible(const QString& className, QObject* object) {
     if (className == QLatin1String("QStackedWidget") && object && qobject_cast<QTabWidget*>(object->parent()) &&
         !qobject_cast<QDialog*>(static_cast<QWidget*>(object)->window())) {
@@ -51,7 +50,8 @@ void tell(QAccessibleEvent* event) {
         nextHandler(event);
         return;
     }
-    // Qt has handed a table's interface its model change before the handler; screen readers are not told of it.
+    // Qt has handed a table's interface its model change before calling the handler, and would do so a second time;
+    // the AT-SPI bridge does nothing with the event.
     if (event->type() == QAccessible::TableModelChanged) {
         return;
     }
