@@ -56,7 +56,8 @@ int fail(int error) {
 }
 
 // The error set for a call, read under the lock.
-int errorOf(int SystemCallFaults::*error) {
+using ErrorOfCall = int SystemCallFaults::*;
+int errorOf(ErrorOfCall error) {
     const std::lock_guard lock(guard());
     return faults().*error;
 }

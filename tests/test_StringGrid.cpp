@@ -1,3 +1,4 @@
+#include "ui/accessibility/Accessibility.h"
 #include "ui/controls/GridCellStore.h"
 #include "ui/controls/StringGrid.h"
 #include "ui/pages/BattlePage.h"
@@ -86,6 +87,9 @@ class TestStringGrid : public QObject {
     Q_OBJECT
 
 private slots:
+    // What screen readers see of a grid is installed as the window installs it.
+    void initTestCase() { Accessibility::install(); }
+
     void colCountRules_data();
     void colCountRules();
     void rowCountRules_data();
@@ -696,6 +700,8 @@ void TestStringGrid::screenReadersNameCellsByRowAndColumn() {
     QCOMPARE(accessible->child(2 * 20 + 3), cellAccessible);
     QVERIFY(cell->rowHeaderCells().isEmpty());
     QVERIFY(cell->columnHeaderCells().isEmpty());
+    // Orca 48 reads the whole row of a cell that names its table at every move up or down.
+    QVERIFY(!cell->table());
     QVERIFY(grid->horizontalHeader()->isHidden());
     QVERIFY(grid->verticalHeader()->isHidden());
 

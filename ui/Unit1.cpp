@@ -6,6 +6,7 @@
 #include "platform/Errors.h"
 #include "platform/IntegerText.h"
 #include "rules/Character.h"
+#include "ui/accessibility/Accessibility.h"
 #include "ui/accessibility/Announcer.h"
 #include "ui/accessibility/LineEditAccessible.h"
 #include "ui/controls/CaptionEllipsis.h"
@@ -23,8 +24,6 @@
 #include "ui/window/PageFocus.h"
 #include "ui/window/WindowFont.h"
 
-#include <QAccessible>
-#include <QAccessibleWidget>
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QStringList>
@@ -57,15 +56,6 @@ void showResult(QLabel* label, const QString& name, std::int32_t value) {
     const QString text = toText(value);
     label->setText(text);
     label->setAccessibleName(name + QStringLiteral(": ") + text);
-}
-
-// Screen readers know the main window as a window (a frame), not as a plain part of one: Qt gives a widget of
-// its own class the role of a client area, wherever it stands.
-QAccessibleInterface* windowAccessible(const QString& className, QObject* object) {
-    if (className == QLatin1String("TForm1") && object && object->isWidgetType()) {
-        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
-    }
-    return nullptr;
 }
 
 // The orc as the memo lists it, one line after the other: "Orc: Con : 14, Adds : 18, Scimitar 4d6+1".
@@ -123,12 +113,7 @@ void ShowCharacter(const TCharacter& character) {
 TForm1::TForm1(QWidget* parent)
     // Where "Load" first looks is decided when it is pressed (firstLoadFolder): the folder may appear meanwhile.
     : QWidget(parent), OpenDialog1(new OpenDialog(this)), ui(std::make_unique<Ui::TForm1>()) {
-    static const bool accessibleWindow = [] {
-        QAccessible::installFactory(windowAccessible);
-        return true;
-    }();
-    static_cast<void>(accessibleWindow);
-    LineEditAccessible::install();
+    Accessibility::install();
     // The window's own font, set while it has no controls yet, which all take it; a line edit lays its text out in
     // the application's font before it takes its own, so that is the window's while the controls are made.
     setFont(windowFont());

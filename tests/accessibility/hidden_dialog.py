@@ -37,6 +37,7 @@ def describe(accessible):
 class Bus:
     def __init__(self):
         self.focus = []  # the description of each object that took the focus
+        self.focus_roles = []  # and its role; role names differ between releases ("push button", "button")
         self.told = []  # (focus changes so far, event type, description, showing) of what a screen reader reads
         for kind in TOLD + [FOCUS]:
             pyatspi.Registry.registerEventListener(self.on_event, kind)
@@ -45,6 +46,7 @@ class Bus:
         if event.type == FOCUS:
             if event.detail1 == 1:
                 self.focus.append(describe(event.source)[0])
+                self.focus_roles.append(event.source.getRole())
             return
         self.told.append((len(self.focus), event.type, *describe(event.source)))
 
@@ -58,6 +60,13 @@ class Bus:
 
     def focused(self):
         return self.focus[-1] if self.focus else ""
+
+    def focused_on(self, role, name):
+        """Whether the focus is on the object of that role (a pyatspi.ROLE_...) and name, in the main window."""
+        if not self.focus:
+            return False
+        return self.focus_roles[-1] == role and self.focus[-1].split(" < ")[0].endswith(f" '{name}'") \
+            and in_window(self.focus[-1])
 
     def keys(self, *names, settle=0.1):
         for name in names:
@@ -81,18 +90,18 @@ def main():
 
 
 def play(bus):
-    if not bus.pump(20, lambda: "page tab list 'Battle'" in bus.focused()):
+    if not bus.pump(20, lambda: bus.focused_on(pyatspi.ROLE_PAGE_TAB_LIST, "Battle")):
         print(f"FAIL: the window did not take the focus; focus went to {bus.focus}", file=sys.stderr)
         return 1
     # Character page, Tab to Load.
     bus.keys("ctrl+Tab", "ctrl+Tab")
     for _ in range(16):
-        if bus.focused().startswith("push button 'Load'"):
+        if bus.focused_on(pyatspi.ROLE_PUSH_BUTTON, "Load"):
             break
         before = len(bus.focus)
         bus.keys("Tab", settle=0)
         bus.pump(5, lambda: len(bus.focus) > before)
-    if not bus.focused().startswith("push button 'Load'"):
+    if not bus.focused_on(pyatspi.ROLE_PUSH_BUTTON, "Load"):
         print(f"FAIL: Tab did not reach Load; focus went to {bus.focus[-12:]}", file=sys.stderr)
         return 1
 
@@ -103,7 +112,7 @@ def play(bus):
     # Back from the name field to the places beside the folder, and down them: the dialog shows another folder.
     bus.keys("shift+Tab", "shift+Tab", "Down", settle=0.3)
     bus.keys("Escape", settle=0)
-    if not bus.pump(20, lambda: bus.focused().startswith("push button 'Load'")):
+    if not bus.pump(20, lambda: bus.focused_on(pyatspi.ROLE_PUSH_BUTTON, "Load")):
         print(f"FAIL: Escape did not close the dialog; focus is on {bus.focused()}", file=sys.stderr)
         return 1
     closed = len(bus.focus)  # from the focus change that closing made on

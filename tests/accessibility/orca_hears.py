@@ -19,14 +19,20 @@ TIME_LIMIT = 120  # seconds for the whole play, however slow Orca is on a busy m
 
 
 class Speech:
-    """The lines Orca said, read from its log as it writes them."""
+    """The lines Orca said, read from its log as it writes them, and how far it is with the events it took in."""
 
     def __init__(self, path):
         self.path = path
         self.said = []
         self.offset = 0
         self.heard = 0  # lines up to here were matched already
-        self.handled = []  # the events Orca took from its queue, in its log's words
+        # Events Orca queued and finished with. Orca 43 logs "Queueing" for each event it takes in and "Dequeued"
+        # once it has handled it; Orca 48 logs "Queueing" too, "Dequeued" before it handles the event and
+        # "FINISHED ... OBJECT EVENT" after.
+        self.queued = 0
+        self.dequeued = 0
+        self.finished = 0
+        self.focus_gained = 0  # the focus changes Orca took in
 
     def read(self):
         try:
@@ -40,12 +46,22 @@ class Speech:
         complete = chunk.rfind("\n") + 1
         self.offset += len(chunk[:complete].encode("utf-8"))
         for line in chunk[:complete].splitlines():
-            if "EVENT MANAGER: Dequeued" in line:
-                self.handled.append(line)
+            if "EVENT MANAGER: Queueing " in line:
+                self.queued += 1
+                if "object:state-changed:focused" in line and re.search(r"\(1, ?0, ?\[", line):
+                    self.focus_gained += 1
+            elif "EVENT MANAGER: Dequeued " in line:
+                self.dequeued += 1
+            elif "FINISHED PRIORITY-" in line:
+                self.finished += 1
             found = re.search(r"SPEECH OUTPUT: '(.*?)'\s*[\[{]", line)
             if found:
                 self.said.append(found.group(1))
                 print(f"{time.monotonic() - START:6.1f} Orca: {found.group(1)}", flush=True)
+
+    def idle(self):
+        """Whether Orca has handled every event it took in."""
+        return self.queued == (self.finished if self.finished else self.dequeued)
 
     def wait_for(self, pattern, seconds=30):
         """The first line said since the last match that matches pattern, or None after `seconds`."""
@@ -60,16 +76,17 @@ class Speech:
                 return None
             time.sleep(0.05)
 
-    def wait_handled(self, pattern, seconds=30):
-        """Waits until Orca has taken an event matching pattern from its queue, since the last such wait."""
+    def settle(self, seconds=20, since=None, focus_since=None):
+        """Waits until Orca has handled every event it took in (and took in more than `since` events, or focus
+        changes than `focus_since`, when given): what it says for one key comes in several events, which the
+        program sends together."""
         deadline = min(time.monotonic() + seconds, START + TIME_LIMIT)
         while time.monotonic() <= deadline:
             self.read()
-            for index, line in enumerate(self.handled):
-                if re.search(pattern, line):
-                    del self.handled[:index + 1]
-                    return True
-            time.sleep(0.05)
+            if self.idle() and (since is None or self.queued > since) and \
+                    (focus_since is None or self.focus_gained > focus_since):
+                return True
+            time.sleep(0.02)
         return False
 
     def since_last_match(self):
@@ -77,6 +94,17 @@ class Speech:
 
 
 speech = Speech(LOG)
+
+# Role words differ between Orca's releases: Orca 43 says "push button" and "page tab list" and ends a window's
+# name with a full stop, Orca 48 says "button" and "page tab" and does not. The patterns take the role, not one
+# release's word for it.
+BUTTON = r"(?:push )?button"
+PAGE_TAB = r"page tab(?: list)?"
+FRAME = r"frame\.?"
+# A roll's result: before Qt 6.8 a notification that appears, which Orca 43 says with its role and a full stop;
+# from Qt 6.8 on an announcement, which Orca 48 says as it is. END is the full stop that Orca 43 adds.
+RESULT = r"(?:notification )?"
+END = r"\.?"
 
 
 def expect(pattern, what, seconds=30):
@@ -93,18 +121,38 @@ def keys(*names):
         subprocess.run(["xdotool", "key", "--clearmodifiers", name], check=True)
 
 
+def focus_key(name):
+    """Presses a key that moves the focus and waits until Orca has handled the focus change."""
+    speech.read()
+    focus = speech.focus_gained
+    keys(name)
+    speech.settle(focus_since=focus)
+
+
+def type_keys(*names):
+    """Types the keys and waits until Orca has handled what the typing told it, as a player hears it out."""
+    speech.read()
+    since = speech.queued
+    keys(*names)
+    speech.settle(since=since)
+
+
 def tab_to(pattern, what, key="Tab", presses=14):
     """Presses key until Orca names the focus as pattern."""
     for _ in range(presses):
         if time.monotonic() > START + TIME_LIMIT:
             break
+        speech.read()
+        mark = len(speech.said)
+        focus = speech.focus_gained
         keys(key)
-        said = speech.wait_for(r".+", 20)
         # Orca may say more than one line for one focus change; the next key waits until it is done.
-        while said is not None and not re.fullmatch(pattern, said):
-            said = speech.wait_for(r".+", 0.5)
-        if said is not None:
-            return said
+        if not speech.settle(focus_since=focus):
+            continue
+        for index in range(mark, len(speech.said)):
+            if re.fullmatch(pattern, speech.said[index]):
+                speech.heard = index + 1
+                return speech.said[index]
     failures.append(what)
     print(f"FAIL: {what}; Orca said: {speech.said[-10:]}", file=sys.stderr)
     return None
@@ -117,8 +165,7 @@ def hears_once(pressed, pattern, what, also=()):
     keys(*pressed)
     if expect(pattern, what, 20) is None:
         return
-    time.sleep(0.7)  # lines Orca says for the same keys come together
-    speech.read()
+    speech.settle()
     said = speech.said[mark:]
     matches = [line for line in said if re.fullmatch(pattern, line)]
     others = [line for line in said if not re.fullmatch(pattern, line)
@@ -136,8 +183,7 @@ def hears_lines(pressed, patterns, what):
     keys(*pressed)
     if expect(patterns[-1], what, 20) is None:
         return
-    time.sleep(0.7)  # lines Orca says for the same keys come together
-    speech.read()
+    speech.settle()
     said = [line for line in speech.said[mark:] if line.strip()]
     if len(said) != len(patterns) or not all(re.fullmatch(p, line) for p, line in zip(patterns, said)):
         failures.append(what)
@@ -158,17 +204,17 @@ def main():
 
 def play(program):
     # The window is presented as a window, by its title.
-    if expect(r"Murkhollow frame\.", "Orca presents the window as a frame", 60) is None:
+    if expect(r"Murkhollow " + FRAME, "Orca presents the window as a frame", 60) is None:
         return 1
 
     # Battle page: moving around a grid, Orca says the cell reached once, by its row, its combatant and its
     # value or "blank": entering by Tab, by each arrow, and back from a cell's editor with Enter.
-    expect(r"Battle page tab list\.", "the window opens with the focus on the page tabs", 30)
+    expect(r"Battle " + PAGE_TAB + r"\.", "the window opens with the focus on the page tabs", 30)
     hears_once(["Tab"], r"Personal adds, Combatant 1, blank\.", "Tab into the first grid names its current cell",
-               also=[r"layered pane", r"First party panel\."])
+               also=[r"First party( panel)?\.?"])
     hears_once(["Right"], r"Personal adds, Combatant 2, blank\.", "Right names the cell reached")
     hears_once(["Down"], r"Weapon dice, Combatant 2, blank\.", "Down names the cell reached, not its row")
-    keys("1", "0")
+    type_keys("1", "0")
     expect(r"Weapon dice, Combatant 2 text\.", "typing opens the cell's editor")
     hears_once(["Return"], r"Weapon dice, Combatant 2, 10\.", "Enter names the cell just filled, not the grid")
     hears_once(["Down"], r"Weapon adds, Combatant 2, blank\.", "Down names the cell reached")
@@ -181,13 +227,13 @@ def play(program):
     # Each party's Roll speaks the party's total and every combat total. A total's field is read by its name and
     # its value, or "blank", once: Tab selects nothing in a read-only field, whose selection Orca would read
     # before and after it.
-    tab_to(r"Roll first party push button\.", "Tab reaches the first party's Roll")
+    tab_to(r"Roll first party " + BUTTON + r"\.", "Tab reaches the first party's Roll")
     hears_lines(["Tab"], [r"First party total, blank read only text\."],
                 "Tab into the empty first total names it, blank")
     keys("shift+Tab")
-    expect(r"Roll first party push button\.", "Shift+Tab goes back to the first party's Roll")
+    expect(r"Roll first party " + BUTTON + r"\.", "Shift+Tab goes back to the first party's Roll")
     keys("space")
-    expect(r"notification First party total: 0\. Combat totals: 0(, 0){6}\.", "the first party's roll is spoken")
+    expect(RESULT + r"First party total: 0\. Combat totals: 0(, 0){6}\.", "the first party's roll is spoken")
     hears_lines(["Tab"], [r"First party total read only text\.", r"0\."],
                 "Tab into the first total says its name and its value, once")
     keys("Tab")
@@ -195,9 +241,9 @@ def play(program):
     # Until its first roll the second total holds its designed text, which is read as it stands.
     hears_lines(["Tab"], [r"Second party total read only text\.", r"EdtCombatTotal2\."],
                 "Tab from the second grid into the second total says its name and its whole text, once")
-    tab_to(r"Roll second party push button\.", "Tab reaches the second party's Roll")
+    tab_to(r"Roll second party " + BUTTON + r"\.", "Tab reaches the second party's Roll")
     keys("space")
-    expect(r"notification Second party total: 0\. Combat totals: 0(, 0){6}\.", "the second party's roll is spoken")
+    expect(RESULT + r"Second party total: 0\. Combat totals: 0(, 0){6}\.", "the second party's roll is spoken")
     # An editable field says its name and its whole value, which Tab selects for typing over, once.
     hears_lines(["Tab"], [r"Number of columns text\.", r"5 selected\."],
                 "Tab into the column count says its name and its value, selected, once")
@@ -206,61 +252,63 @@ def play(program):
     # A masked count is read by its name and what it shows, its empty positions as blanks, once: Tab selects it
     # for typing over, which is said with the focus rather than before it ("selected") and after it
     # ("unselected").
-    keys("ctrl+Tab")
+    focus_key("ctrl+Tab")
     tab_to(r"Dice A add, blank text\.", "Tab reaches the first dice add, blank")
     expect(r"\s*selected\.", "Tab into the first dice add selects it")
     hears_lines(["shift+Tab"], [r"Dice A count, blank text\.", r"\s*selected\."],
                 "Shift+Tab into the empty count says its name, blank, and its selection, once")
-    keys("2", "Tab")
+    type_keys("2")
+    keys("Tab")
     expect(r"Dice A add, blank text\.", "Tab goes on to the first dice add")
     expect(r"\s*selected\.", "Tab into the first dice add selects it")
-    keys("3")
+    type_keys("3")
     hears_lines(["shift+Tab"], [r"Dice A count text\.", r"2\s+selected\."],
                 "Shift+Tab back into the count says its name and its value, selected, once")
-    tab_to(r"Roll dice push button\.", "Tab reaches Roll on the Dice page")
+    tab_to(r"Roll dice " + BUTTON + r"\.", "Tab reaches Roll on the Dice page")
     keys("space")
-    said = expect(r"notification Dice A: (\d+), Dice B: 0, Dice C: 0, Dice D: 0\.", "the dice roll is spoken")
+    said = expect(RESULT + r"Dice A: (\d+), Dice B: 0, Dice C: 0, Dice D: 0" + END, "the dice roll is spoken")
     if said and not 5 <= int(re.search(r"Dice A: (\d+)", said).group(1)) <= 15:
         failures.append(f"two dice plus 3 gave {said}")
     keys("space")
-    expect(r"notification Dice A: \d+, Dice B: 0, Dice C: 0, Dice D: 0\.", "a second roll is spoken too")
-    tab_to(r"Saving roll push button\.", "Tab reaches SR")
+    expect(RESULT + r"Dice A: \d+, Dice B: 0, Dice C: 0, Dice D: 0" + END, "a second roll is spoken too")
+    tab_to(r"Saving roll " + BUTTON + r"\.", "Tab reaches SR")
     keys("space")
-    expect(r"notification Saving roll: \d+\.", "the saving roll is spoken")
+    expect(RESULT + r"Saving roll: \d+" + END, "the saving roll is spoken")
 
     # Character page: the values are read by their captions' meaning ("Lk :" is Luck), each by its name and its
     # value or "blank", once, without its selection.
-    keys("ctrl+Tab")
+    focus_key("ctrl+Tab")
     tab_to(r"IQ, blank read only text\.", "Tab reaches the IQ field, blank")
     hears_lines(["Tab"], [r"Luck, blank read only text\."], "Tab reaches the Luck field, called Luck, blank, once")
     hears_lines(["Tab"], [r"Constitution, blank read only text\."], "Tab leaves Luck for Constitution, quietly")
     # A new character's gold, next after Create, at once: the new values move no caret that Orca would take for
     # the focus, and read late, after Tab has brought the focus there, for the focus already heard of.
-    tab_to(r"Create push button\.", "Tab reaches Create")
+    tab_to(r"Create " + BUTTON + r"\.", "Tab reaches Create")
     keys("space")
     hears_lines(["Tab"], [r"Gold read only text\.", r"[1-9]\d*00\."],
                 "Tab from Create into Gold at once says its name and the gold, once")
     hears_lines(["Tab"], [r"Enter his name, blank text\."], "Tab into the empty name field names it, blank, once")
-    keys("A", "n", "n")
+    type_keys("A", "n", "n")
     keys("shift+Tab")
     expect(r"Gold read only text\.", "Shift+Tab goes back to Gold")
     hears_lines(["Tab"], [r"Enter his name text\.", r"Ann selected\."],
                 "Tab back into the name field says its name and the whole name, selected, once")
 
     # Orc page.
-    keys("ctrl+Tab")
-    tab_to(r"Roll Orc push button\.", "Tab reaches Roll Orc")
+    focus_key("ctrl+Tab")
+    tab_to(r"Roll Orc " + BUTTON + r"\.", "Tab reaches Roll Orc")
     keys("space")
-    expect(r"notification Orc: Con : 1[1-6], Adds : (1[6-9]|2[01]), "
+    expect(RESULT + r"Orc: Con : 1[1-6], Adds : (1[6-9]|2[01]), "
            r"(Dirk 2d6\+1, Staff ordinaire|Scimitar 4d6\+1(, magical [1-6][1-6])?)\.?", "the orc is spoken")
 
     # Back on the Dice page, a lone "-" as row A's add: the error box is spoken with its text.
-    keys("ctrl+Tab", "ctrl+Tab", "ctrl+Tab")
+    for _ in range(3):
+        focus_key("ctrl+Tab")
     # A page reached by Ctrl+Tab gives the focus to its first control, row A's count; Tab goes on to its add,
     # whose "3" typing replaces.
     expect(r"Dice A count text\.", "Ctrl+Tab comes back to the Dice page, on row A's count")
     keys("Tab", "minus")
-    tab_to(r"Roll dice push button\.", "Tab reaches Roll on the Dice page again")
+    tab_to(r"Roll dice " + BUTTON + r"\.", "Tab reaches Roll on the Dice page again")
     keys("space")
     expect(r"alert murkhollow\.", "the error box is presented as an alert", 20)
     expect(r"'-' is not a valid integer value\.", "the error box's text is spoken", 10)

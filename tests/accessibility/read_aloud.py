@@ -42,9 +42,9 @@ def find_application(name):
 
 
 def find(node, role, name, depth=0):
-    """The first object of the role and name below node; grids are not searched into (they have a cell for
-    every column)."""
-    if node.getRoleName() == role and node.name == name:
+    """The first object of the role (a pyatspi.ROLE_..., as role names differ between releases) and name below
+    node; grids are not searched into (they have a cell for every column)."""
+    if node.getRole() == role and node.name == name:
         return node
     if depth > 12 or "Table" in pyatspi.listInterfaces(node):
         return None
@@ -60,12 +60,12 @@ class Events:
     """The focus changes the program told the AT-SPI bus of."""
 
     def __init__(self):
-        self.focused = []  # (role, name)
+        self.focused = []  # (role, name), the role as a pyatspi.ROLE_...
         pyatspi.Registry.registerEventListener(self.on_event, "object:state-changed:focused")
 
     def on_event(self, event):
         if event.detail1 == 1:
-            self.focused.append((event.source.getRoleName(), event.source.name))
+            self.focused.append((event.source.getRole(), event.source.name))
 
     def clear(self):
         self.focused.clear()
@@ -91,17 +91,17 @@ def main():
 
     # Dice page: every roll names the four results after their values (Orca's test checks that the rolls are
     # spoken).
-    results = {row: find(app, "label", f"Dice {row} result") for row in "ABCD"}
+    results = {row: find(app, pyatspi.ROLE_LABEL, f"Dice {row} result") for row in "ABCD"}
     for row, label in results.items():
         check(label is not None, f"before a roll, Dice {row}'s result is called 'Dice {row} result'")
-    press(find(app, "push button", "Roll dice"))
+    press(find(app, pyatspi.ROLE_PUSH_BUTTON, "Roll dice"))
     for row, label in results.items():
         if label is not None:
             pump(5, lambda: label.name == f"Dice {row} result: 0")
             check(label.name == f"Dice {row} result: 0", f"Dice {row}'s result reads '{label.name}'")
 
-    saving = find(app, "label", "Saving roll result")
-    press(find(app, "push button", "Saving roll"))
+    saving = find(app, pyatspi.ROLE_LABEL, "Saving roll result")
+    press(find(app, pyatspi.ROLE_PUSH_BUTTON, "Saving roll"))
     if saving is not None:
         pump(5, lambda: saving.name != "Saving roll result")
         match = re.fullmatch(r"Saving roll result: (\d+)", saving.name)
@@ -114,7 +114,7 @@ def main():
     columns = [""] + [f"Combatant {col}" for col in range(1, 8)]
     grids = {}
     for party in ("First party", "Second party"):
-        grid = grids[party] = find(app, "panel", party)
+        grid = grids[party] = find(app, pyatspi.ROLE_PANEL, party)
         if not check(grid is not None, f"a group of cells called '{party}'"):
             continue
         table = grid.queryTable()
@@ -144,15 +144,15 @@ def main():
     grid = grids["First party"]
     events.clear()
     keys("Tab")
-    check(pump(5, lambda: ("table cell", "Personal adds, Combatant 1, blank") in events.focused),
+    check(pump(5, lambda: (pyatspi.ROLE_TABLE_CELL, "Personal adds, Combatant 1, blank") in events.focused),
           f"Tab puts the focus on the first grid's current cell; focus went to {events.focused}")
     check(focused_cells() == {"First party": [(1, 1)], "Second party": []},
           f"with the focus in the first grid, the focused cells are {focused_cells()}")
     keys("Right", "Right", "Down")
     events.clear()
     keys("7")
-    pump(5, lambda: any(role == "text" for role, _ in events.focused))
-    editors = [name for role, name in events.focused if role == "text"]
+    pump(5, lambda: any(role == pyatspi.ROLE_TEXT for role, _ in events.focused))
+    editors = [name for role, name in events.focused if role == pyatspi.ROLE_TEXT]
     check(editors == ["Weapon dice, Combatant 3"], f"the cell's editor is called {editors}")
     keys("Return")
     if grid is not None:
@@ -163,9 +163,9 @@ def main():
     # From the grid, the previous page is the Weapon page, which has nothing to put the focus on but itself.
     events.clear()
     keys("ctrl+shift+Tab")
-    pump(5, lambda: events.focused and events.focused[-1][0] == "filler")
+    pump(5, lambda: events.focused and events.focused[-1][0] == pyatspi.ROLE_FILLER)
     last = events.focused[-1] if events.focused else None
-    check(last == ("filler", "Weapon"), f"the Weapon page takes the focus as {last}")
+    check(last == (pyatspi.ROLE_FILLER, "Weapon"), f"the Weapon page takes the focus as {last}")
 
     return 1 if failures else 0
 

@@ -5,9 +5,7 @@
 
 #include <QAbstractItemView>
 #include <QAccessibleWidget>
-#include <QCoreApplication>
 #include <QDialog>
-#include <QFocusEvent>
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QStyle>
@@ -16,6 +14,12 @@
 #include <algorithm>
 
 namespace {
+
+// A grid's cell editor: a line edit on an item view's viewport.
+bool isCellEditor(const QLineEdit* field) {
+    const QWidget* viewport = field->parentWidget();
+    return viewport && qobject_cast<const QAbstractItemView*>(viewport->parentWidget());
+}
 
 bool isBlank(const QString& text) {
     return text.trimmed().isEmpty();
@@ -30,112 +34,11 @@ QString shownText(const QLineEdit* field) {
     return field->displayText();
 }
 
-// While it lives, screen readers are told nothing.
-class Quiet {
-public:
-    Quiet() : m_handler(QAccessible::installUpdateHandler([](QAccessibleEvent*) {})) {}
-    ~Quiet() { QAccessible::installUpdateHandler(m_handler); }
-    Quiet(const Quiet&) = delete;
-    Quiet& operator=(const Quiet&) = delete;
-
-private:
-    QAccessible::UpdateHandler m_handler;
-};
-
-// While one lives, screen readers are not told of the caret or the selection of a line edit without the focus;
-// all else passes on to them. Orca takes a caret or a selection that moves for the focus moving there: when it
-// reads such news late, after the focus has come to that field, it takes the focus there without a word and
-// then finds nothing new in the field's focus.
-class UnfocusedCaretsUntold {
-public:
-    UnfocusedCaretsUntold() {
-        if (s_count++ == 0) {
-            s_passedOnTo = QAccessible::installUpdateHandler(filter);
-        }
-    }
-    ~UnfocusedCaretsUntold() {
-        if (--s_count == 0) {
-            QAccessible::installUpdateHandler(s_passedOnTo);
-        }
-    }
-    UnfocusedCaretsUntold(const UnfocusedCaretsUntold&) = delete;
-    UnfocusedCaretsUntold& operator=(const UnfocusedCaretsUntold&) = delete;
-
-private:
-    static void filter(QAccessibleEvent* event) {
-        if (event->type() == QAccessible::TextCaretMoved || event->type() == QAccessible::TextSelectionChanged) {
-            if (const auto* field = qobject_cast<const QLineEdit*>(event->object()); field && !field->hasFocus()) {
-                return;
-            }
-        }
-        // Qt hands each event to the handler in place of the screen readers, once it has done its own part.
-        QAccessible::installUpdateHandler(s_passedOnTo);
-        QAccessible::updateAccessibility(event);
-        QAccessible::installUpdateHandler(filter);
-    }
-
-    static inline int s_count = 0;
-    static inline QAccessible::UpdateHandler s_passedOnTo = nullptr;
-};
-
-// Keeps a field's caret untold until the program goes back to its event loop, or the field goes.
-class UntoldUntilTheEventLoop final : public QObject {
-public:
-    explicit UntoldUntilTheEventLoop(QObject* field) : QObject(field) {}
-
-private:
-    UnfocusedCaretsUntold m_untold;
-};
-
-// Lets the selection that Tab makes, and its end when the focus leaves, pass without a word to screen readers.
-class QuietSelection final : public QObject {
-public:
-    explicit QuietSelection(QLineEdit* field) : QObject(field), m_field(field) { field->installEventFilter(this); }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched != m_field || m_passing) {
-            return false;
-        }
-        if (event->type() == QEvent::FocusIn) {
-            const auto reason = static_cast<QFocusEvent*>(event)->reason();
-            if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason) {
-                m_passing = true;
-                {
-                    const Quiet quiet;
-                    QCoreApplication::sendEvent(m_field, event);
-                }
-                m_passing = false;
-                return true;
-            }
-        } else if (event->type() == QEvent::FocusOut) {
-            // The line edit drops its selection then, unless a menu or another window took the focus.
-            const auto reason = static_cast<QFocusEvent*>(event)->reason();
-            if (m_field->hasSelectedText() && reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) {
-                const Quiet quiet;
-                m_field->deselect();
-            }
-        }
-        return false;
-    }
-
-private:
-    QLineEdit* m_field;
-    bool m_passing = false;
-};
-
 class FieldAccessible final : public QAccessibleWidget,
                               public QAccessibleTextInterface,
                               public QAccessibleEditableTextInterface {
 public:
     explicit FieldAccessible(QLineEdit* field) : QAccessibleWidget(field, QAccessible::EditableText) {
-        new QuietSelection(field);
-        // A grid's cell editor gets its text and its selection before the focus; it gets the focus before the
-        // program goes back to its event loop.
-        if (!field->hasFocus() && field->parentWidget() &&
-            qobject_cast<QAbstractItemView*>(field->parentWidget()->parentWidget())) {
-            (new UntoldUntilTheEventLoop(field))->deleteLater();
-        }
         // Screen readers keep names; they learn of a new one only when told.
         QObject::connect(field, &QLineEdit::textChanged, field,
                          [field, blank = isBlank(field->text())](const QString& text) mutable {
@@ -283,8 +186,12 @@ private:
     }
 };
 
+} // namespace
+
+namespace LineEditAccessible {
+
 // The dialogs' fields keep Qt's own interface.
-QAccessibleInterface* fieldAccessible(const QString& className, QObject* object) {
+QAccessibleInterface* factory(const QString& className, QObject* object) {
     if (className == QLatin1String("QLineEdit") && object) {
         if (auto* field = qobject_cast<QLineEdit*>(object); field && !qobject_cast<QDialog*>(field->window())) {
             return new FieldAccessible(field);
@@ -293,20 +200,25 @@ QAccessibleInterface* fieldAccessible(const QString& className, QObject* object)
     return nullptr;
 }
 
-} // namespace
-
-namespace LineEditAccessible {
-
-void install() {
-    static const bool installed = [] {
-        QAccessible::installFactory(fieldAccessible);
-        return true;
-    }();
-    static_cast<void>(installed);
+bool isUntold(const QAccessibleEvent& event, const QObject* toldFocus) {
+    const auto* field = qobject_cast<const QLineEdit*>(event.object());
+    if (!field) {
+        return false;
+    }
+    switch (event.type()) {
+    case QAccessible::TextCaretMoved:
+    case QAccessible::TextSelectionChanged:
+        return !field->hasFocus() || field != toldFocus;
+    case QAccessible::TextInserted:
+    case QAccessible::TextRemoved:
+    case QAccessible::TextUpdated:
+        return !field->hasFocus() && isCellEditor(field);
+    default:
+        return false;
+    }
 }
 
 void showText(QLineEdit* field, const QString& text, int cursorPosition) {
-    const UnfocusedCaretsUntold untold;
     field->setText(text);
     if (cursorPosition >= 0) {
         field->setCursorPosition(cursorPosition);

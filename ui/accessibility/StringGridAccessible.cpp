@@ -77,7 +77,10 @@ public:
     int rowIndex() const override { return isValid() ? m_index.row() : -1; }
     int columnExtent() const override { return 1; }
     int rowExtent() const override { return 1; }
-    QAccessibleInterface* table() const override { return parent(); }
+    // No table holds the cell, as far as screen readers know: Orca 48 reads a cell's whole row at every move up or
+    // down when the cell names its table, whatever that table's role; Qt 6.4 does not pass the table on to AT-SPI
+    // at all, so Orca 43 never asked.
+    QAccessibleInterface* table() const override { return nullptr; }
 
     QModelIndex index() const { return m_index; }
 
@@ -211,23 +214,15 @@ private:
     QList<QMetaObject::Connection> m_connections;
 };
 
-QAccessibleInterface* gridAccessible(const QString& className, QObject* object) {
-    if (className == QLatin1String("StringGrid") && object && object->isWidgetType()) {
-        return new GridAccessible(static_cast<StringGrid*>(object));
-    }
-    return nullptr;
-}
-
 } // namespace
 
 namespace StringGridAccessible {
 
-void install() {
-    static const bool installed = [] {
-        QAccessible::installFactory(gridAccessible);
-        return true;
-    }();
-    static_cast<void>(installed);
+QAccessibleInterface* factory(const QString& className, QObject* object) {
+    if (className == QLatin1String("StringGrid") && object && object->isWidgetType()) {
+        return new GridAccessible(static_cast<StringGrid*>(object));
+    }
+    return nullptr;
 }
 
 int childIndex(const QModelIndex& index) {
@@ -240,7 +235,7 @@ int childIndex(const QModelIndex& index) {
 
 void notifyFocus(QAbstractItemView* grid) {
     const QModelIndex current = grid->currentIndex();
-    if (!QAccessible::isActive() || !current.isValid() || !grid->hasFocus()) {
+    if (!current.isValid() || !grid->hasFocus()) {
         return;
     }
     QAccessibleEvent event(grid, QAccessible::Focus);

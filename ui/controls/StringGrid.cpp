@@ -274,7 +274,6 @@ private:
 
 StringGrid::StringGrid(QWidget* parent)
     : QTableView(parent), m_model(new StringGridModel(this)), m_fixedPane(new FixedColumnPane(this)) {
-    StringGridAccessible::install();
     // The headers are hidden and sized before the model arrives: a header measures its sections' captions for
     // its size hint, which a grid of a million columns, and the window's start-up, can do without.
     for (QHeaderView* header : {horizontalHeader(), verticalHeader()}) {

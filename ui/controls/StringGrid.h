@@ -98,7 +98,8 @@ protected:
     void updateGeometries() override;
     void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
                      const QList<int>& roles = QList<int>()) override;
-    // Screen readers hear of the current cell and the selection through StringGridAccessible.
+    // Screen readers hear of the current cell as the focus moving to it (StringGridAccessible::notifyFocus), and of
+    // neither through QTableView, which numbers the cells as if its hidden headers were cells too.
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
 
