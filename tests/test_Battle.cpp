@@ -1,13 +1,18 @@
 #include "tests/ScriptedDice.h"
 #include "tests/WindowTestSupport.h"
 #include "ui/Unit1.h"
+#include "ui/controls/LineEditGeometry.h"
 #include "ui/controls/StringGrid.h"
 #include "ui/pages/BattlePage.h"
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QHelpEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QToolTip>
 
 namespace {
 
@@ -48,6 +53,30 @@ QStringList row5(const StringGrid* grid) {
 
 using Column = QStringList; // rows 1 to 4: personal adds, weapon dice, weapon adds, multiplier
 
+// The tooltip that shows after the mouse rests at that point of the widget; empty when none shows.
+QString tooltipAt(QWidget* widget, QPoint at) {
+    // A tooltip told to go fades out first.
+    QToolTip::hideText();
+    if (!QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 5000)) {
+        return QStringLiteral("(the last tooltip stayed)");
+    }
+    QHelpEvent event(QEvent::ToolTip, at, widget->mapToGlobal(at));
+    QCoreApplication::sendEvent(widget, &event);
+    return QToolTip::isVisible() ? QToolTip::text() : QString();
+}
+
+// What the grid's cell looks like, drawn as the grid draws it.
+QImage cellImage(StringGrid* grid, int col, int row) {
+    const QRect cell = grid->visualRect(grid->model()->index(row, col));
+    grid->viewport()->repaint();
+    return grid->viewport()->grab(cell).toImage();
+}
+
+// The text as a field or cell of that room shows it when it is cut: its beginning and an ellipsis.
+QString elided(const QWidget* widget, const QString& text, int room) {
+    return widget->fontMetrics().elidedText(text, Qt::ElideRight, room);
+}
+
 } // namespace
 
 class TestBattle : public QObject {
@@ -66,6 +95,7 @@ private slots:
     void columnCountFollowsEdit1();
     void typingTwelvePassesThroughOneColumn();
     void partiesAreIndependent();
+    void aCutNumberShowsAnEllipsisAndItsWholeText();
     void rollLeavesHiddenColumnsAlone();
     void spokenResultListsAtMostTwentyCombatants_data();
     void spokenResultListsAtMostTwentyCombatants();
@@ -294,6 +324,69 @@ void TestBattle::typingTwelvePassesThroughOneColumn() {
     QTest::mouseClick(party.roll, Qt::LeftButton);
     QCOMPARE(party.grid->Cells(0, 5), QStringLiteral("Combat total : "));
     QCOMPARE(row5(party.grid), QStringList(11, QStringLiteral("0")));
+}
+
+// A number wider than its cell or total field shows its beginning and an ellipsis ("-214748…"), never a cut that
+// reads as another number ("-21474836"), and its whole text as a tooltip and to screen readers; a number that
+// fits shows whole, with no tooltip. The second total's first text follows the same rule.
+void TestBattle::aCutNumberShowsAnEllipsisAndItsWholeText() {
+    PARTY(party, firstParty, m_window.get());
+    CONTROL(QLineEdit, secondTotal, m_window.get(), "EdtCombatTotal2");
+    const QString first = QStringLiteral("EdtCombatTotal2");
+    QVERIFY(secondTotal->fontMetrics().horizontalAdvance(first) > secondTotal->width());
+    QCOMPARE(tooltipAt(secondTotal, secondTotal->rect().center()), first);
+    QAccessibleInterface* const accessible = QAccessible::queryAccessibleInterface(secondTotal);
+    QCOMPARE(accessible->textInterface()->text(0, accessible->textInterface()->characterCount()), first);
+    // -2147483647 + 1 x (-1 + no dice) wraps to the smallest total, in the cell and in the field.
+    m_window->findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText(QStringLiteral("3"));
+    party.grid->setCells(1, 1, QStringLiteral("-2147483647"));
+    party.grid->setCells(1, 3, QStringLiteral("-1"));
+    party.grid->setCells(1, 4, QStringLiteral("1"));
+    {
+        ScriptedDice dice{};
+        QTest::mouseClick(party.roll, Qt::LeftButton);
+    }
+    const QString smallest = QStringLiteral("-2147483648");
+    QCOMPARE(party.grid->Cells(1, 5), smallest);
+    QCOMPARE(party.total->text(), smallest);
+    QCOMPARE(tooltipAt(party.total, party.total->rect().center()), smallest);
+
+    // The cell shows exactly what a cell holding the elided text shows.
+    const int margins = 2 * (party.grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, party.grid) + 1);
+    const QRect cell = party.grid->visualRect(party.grid->model()->index(5, 1));
+    const QString shown = elided(party.grid, smallest, cell.width() - margins);
+    QVERIFY2(shown.endsWith(QChar(0x2026)) && shown.size() < smallest.size(), qPrintable(shown));
+    QCoreApplication::processEvents();
+    const QImage whole = cellImage(party.grid, 1, 5);
+    QCOMPARE(tooltipAt(party.grid->viewport(), cell.center()), smallest);
+    QCOMPARE(tooltipAt(party.grid->viewport(), party.grid->visualRect(party.grid->model()->index(5, 2)).center()),
+             QString());
+    party.grid->setCells(1, 5, shown);
+    QCoreApplication::processEvents();
+    QCOMPARE(whole, cellImage(party.grid, 1, 5));
+    party.grid->setCells(1, 5, smallest);
+    QCoreApplication::processEvents();
+    QAccessibleInterface* const grid = QAccessible::queryAccessibleInterface(party.grid);
+    QVERIFY(grid);
+    bool heard = false;
+    for (int child = 0; child < grid->childCount(); ++child) {
+        heard = heard || grid->child(child)->text(QAccessible::Name).contains(smallest);
+    }
+    QVERIFY(heard);
+
+    // The field shows what a field holding the elided text shows; its text stays whole.
+    const QImage wholeField = party.total->grab().toImage();
+    QLineEdit same;
+    same.setParent(party.total->parentWidget());
+    same.setReadOnly(true);
+    same.setGeometry(party.total->geometry());
+    same.setTextMargins(party.total->textMargins());
+    same.setText(elided(party.total, smallest, lineEditTextLine(party.total).width()));
+    same.setCursorPosition(0);
+    same.show();
+    QVERIFY2(same.text().endsWith(QChar(0x2026)), qPrintable(same.text()));
+    QCOMPARE(wholeField, same.grab().toImage());
+    QCOMPARE(party.total->text(), smallest);
 }
 
 void TestBattle::partiesAreIndependent() {

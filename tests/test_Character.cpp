@@ -14,10 +14,13 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QStyle>
 #include <QTemporaryDir>
+#include <QTreeView>
 
 #include <functional>
 
@@ -193,7 +196,8 @@ private slots:
     void loadAndSaveANameBeyondAscii();
     void dialogRemembersNameAndFilterAndCancelChangesNothing();
     void cancelLeavesTheLastConfirmedChoice();
-    void allFilesListsNamesWithoutADot();
+    void dialogListsNamesStartingOrWithoutADot();
+    void dialogColumnsShowTheirTextsWhole();
 #ifdef Q_OS_LINUX
     void browsingOpensNoFile();
 #endif
@@ -495,28 +499,97 @@ void TestCharacterPage::cancelLeavesTheLastConfirmedChoice() {
     QCOMPARE(file, sirBob);
 }
 
-void TestCharacterPage::allFilesListsNamesWithoutADot() {
+// Saving with an empty name writes ".mkh", and the name ".." writes "...mkh": the dialog lists them, as Windows
+// hides no file for its leading dot, and under "All files" also a file without a dot.
+void TestCharacterPage::dialogListsNamesStartingOrWithoutADot() {
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     writeFile(folder.filePath(QStringLiteral("Bob")), "[ATTR]\r\nSTR=7\r\n");
     writeFile(folder.filePath(QStringLiteral("Sir.Bob.mkh")), "[ATTR]\r\nSTR=8\r\n");
+    writeFile(folder.filePath(QStringLiteral(".mkh")), "[ATTR]\r\nSTR=9\r\n");
+    writeFile(folder.filePath(QStringLiteral("...mkh")), "[ATTR]\r\nSTR=10\r\n");
+    writeFile(folder.filePath(QStringLiteral(".notes")), "a file of another kind\n");
 
     QStringList underCharacters;
     QStringList underAllFiles;
     withNextFileDialog([&](QFileDialog* dialog) {
         // The dialog lists the folder in the background; what the waits wait for is checked once it is closed.
         dialog->setDirectory(folder.path());
-        static_cast<void>(QTest::qWaitFor([&] { return !listedNames(dialog).isEmpty(); }, 5000));
+        static_cast<void>(QTest::qWaitFor([&] { return listedNames(dialog).size() >= 3; }, 5000));
         underCharacters = listedNames(dialog);
         chooseAllFiles(dialog);
-        const auto more = [&] { return listedNames(dialog).size() > underCharacters.size(); };
+        const auto more = [&] { return listedNames(dialog).size() > underCharacters.size() + 1; };
         static_cast<void>(QTest::qWaitFor(more, 5000));
         underAllFiles = listedNames(dialog);
         cancel(dialog);
     });
     clickOn(m_window.get(), "BtnLoad");
-    QCOMPARE(underCharacters, QStringList{QStringLiteral("Sir.Bob.mkh")});
-    QCOMPARE(underAllFiles, (QStringList{QStringLiteral("Bob"), QStringLiteral("Sir.Bob.mkh")}));
+    QCOMPARE(underCharacters, (QStringList{"...mkh", ".mkh", "Sir.Bob.mkh"}));
+    QCOMPARE(underAllFiles, (QStringList{"...mkh", ".mkh", ".notes", "Bob", "Sir.Bob.mkh"}));
+}
+
+// The texts of a row of the dialog's detailed list, and the headers, that its columns cut at the dialog's first
+// opening: "Date Modified: 28 Sep 2026 23:58:58 is 130 wide, its column 112". A text is cut where it is wider
+// than its column less the margins the style keeps on either side of an item's text.
+QStringList cutTexts(QTreeView* view, const QModelIndex& row) {
+    QStringList cut;
+    const int margins = 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
+    const QFontMetrics metrics = view->fontMetrics();
+    QHeaderView* const header = view->header();
+    for (int column = 1; column < header->count(); ++column) {
+        const QString title = view->model()->headerData(column, Qt::Horizontal).toString();
+        const QString text = row.siblingAtColumn(column).data().toString();
+        const int width = metrics.horizontalAdvance(text) + margins;
+        if (width > view->columnWidth(column) || header->sectionSizeHint(column) > view->columnWidth(column)) {
+            cut << QStringLiteral("%1: %2 is %3 wide, its column %4")
+                       .arg(title, text)
+                       .arg(width)
+                       .arg(view->columnWidth(column));
+        }
+    }
+    return cut;
+}
+
+// At its first opening, as every later one, the dialog's detailed list gives each column the room of its header
+// and of what it shows: a size, a type, a date and time of the longest month; and the list shows all columns.
+void TestCharacterPage::dialogColumnsShowTheirTextsWhole() {
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString bob = folder.filePath(QStringLiteral("Bob.mkh"));
+    writeFile(bob, QByteArray(1000, ' '));
+    QStringList cut;
+    bool listed = false;
+    for (int month = 1; month <= 12; ++month) {
+        {
+            QFile file(bob);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(QDateTime(QDate(2026, month, 28), QTime(23, 58, 58)),
+                                     QFileDevice::FileModificationTime));
+        }
+        withNextFileDialog([&](QFileDialog* dialog) {
+            dialog->setDirectory(folder.path());
+            dialog->setViewMode(QFileDialog::Detail);
+            auto* view = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+            const auto row = [&] {
+                const QModelIndex root = view->rootIndex();
+                return view->model()->rowCount(root) > 0 ? view->model()->index(0, 0, root) : QModelIndex();
+            };
+            listed = view && QTest::qWaitFor([&] { return row().isValid(); }, 5000);
+            if (listed) {
+                cut << cutTexts(view, row());
+                if (view->header()->length() > view->viewport()->width()) {
+                    cut << QStringLiteral("the columns take %1 pixels of the list's %2")
+                               .arg(view->header()->length())
+                               .arg(view->viewport()->width());
+                }
+            }
+            cancel(dialog);
+        });
+        // Every opening is a first one while no file has been confirmed.
+        clickOn(m_window.get(), "BtnLoad");
+        QVERIFY(listed);
+    }
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
 }
 
 #ifdef Q_OS_LINUX

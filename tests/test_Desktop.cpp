@@ -4,6 +4,7 @@
 
 #include "tests/WindowTestSupport.h"
 #include "ui/Unit1.h"
+#include "ui/controls/CaptionEllipsis.h"
 
 #include <QComboBox>
 #include <QCompleter>
@@ -15,6 +16,11 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QStyleOptionFrame>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -123,6 +129,11 @@ private slots:
     void loadByKeyboardLeavesTheWindowAlive();
     void loadConfirmsOnlyAFile();
     void biggerWindowGivesRoomToGridsAndList();
+    void ctrlTabOntoBattleTypesIntoTheGrid();
+    void everyFieldShowsItsWholeTextUnderEachStyle_data();
+    void everyFieldShowsItsWholeTextUnderEachStyle();
+    void captionsShowWholeWhateverTheDesktopFont_data();
+    void captionsShowWholeWhateverTheDesktopFont();
 };
 
 void TestDesktop::windowOpensWhereItAsks() {
@@ -488,6 +499,171 @@ void TestDesktop::biggerWindowGivesRoomToGridsAndList() {
     QCOMPARE(wholeColumns(first), combatants);
     QCOMPARE(misplacedControls(pages), QStringList());
     screenshot(QStringLiteral("window-smallest.png"));
+}
+
+// Real keys, as the player pressed them: Tab twice on the Dice page, then Ctrl+Tab four times, reach the first
+// grid, where a number typed goes into the current cell and not into the column count; Ctrl+Shift+Tab goes back
+// through the empty Weapon page to the Orc page's first control.
+void TestDesktop::ctrlTabOntoBattleTypesIntoTheGrid() {
+    TForm1 window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    CONTROL(QTabWidget, pages, &window, "PageControl1");
+    CONTROL(QLineEdit, count, &window, "Edit1");
+    CONTROL(QTableView, grid, &window, "SGrCombat");
+    CONTROL(QWidget, rollOrc, &window, "Button1");
+    QTRY_VERIFY(pages->tabBar()->hasFocus());
+    pages->setCurrentIndex(0);
+    xdotool({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("60"), QStringLiteral("Tab"),
+             QStringLiteral("Tab")});
+    QTRY_COMPARE(QApplication::focusWidget(), control<QWidget>(&window, "MaskEdit3"));
+    xdotool({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("60"), QStringLiteral("ctrl+Tab"),
+             QStringLiteral("ctrl+Tab"), QStringLiteral("ctrl+Tab"), QStringLiteral("ctrl+Tab")});
+    QTRY_COMPARE(pages->currentIndex(), 4);
+    QTRY_COMPARE(QApplication::focusWidget(), grid);
+    xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("60"), QStringLiteral("7")});
+    xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+    QTRY_COMPARE(grid->model()->index(1, 1).data().toString(), QStringLiteral("7"));
+    QCOMPARE(count->text(), QStringLiteral("5"));
+    screenshot(QStringLiteral("battle-after-ctrl-tab.png"));
+
+    xdotool({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("60"), QStringLiteral("ctrl+shift+Tab"),
+             QStringLiteral("ctrl+shift+Tab")});
+    QTRY_COMPARE(pages->currentIndex(), 2);
+    QTRY_COMPARE(QApplication::focusWidget(), rollOrc);
+}
+
+// The style option QLineEdit paints with and lays its text out by, made as QLineEdit::initStyleOption makes it.
+QStyleOptionFrame lineEditOption(const QLineEdit* field) {
+    QStyleOptionFrame option;
+    option.initFrom(field);
+    option.rect = field->contentsRect();
+    option.lineWidth =
+        field->hasFrame() ? field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, field) : 0;
+    option.midLineWidth = 0;
+    option.state |= QStyle::State_Sunken;
+    if (field->isReadOnly()) {
+        option.state |= QStyle::State_ReadOnly;
+    }
+    return option;
+}
+
+// The fields of the window whose text does not show whole: where the line edit lays the text out (the style's
+// contents area less the text margins, less 2 pixels at either side, as QLineEdit does) is lower than the font
+// or narrower than the text and the caret.
+QStringList cutFields(QWidget* window) {
+    QStringList cut;
+    const auto fields = window->findChildren<QLineEdit*>();
+    for (const QLineEdit* field : fields) {
+        const QStyleOptionFrame option = lineEditOption(field);
+        const QRect area = field->style()
+                               ->subElementRect(QStyle::SE_LineEditContents, &option, field)
+                               .marginsRemoved(field->textMargins());
+        const QFontMetrics metrics = field->fontMetrics();
+        const QSize needed(metrics.horizontalAdvance(field->displayText()) + 2 * 2 + 1, metrics.height());
+        if (area.width() < needed.width() || area.height() < needed.height() || !field->rect().contains(area)) {
+            cut << QStringLiteral("%1 \"%2\": %3x%4 at %5,%6 for %7x%8")
+                       .arg(field->objectName(), field->displayText())
+                       .arg(area.width())
+                       .arg(area.height())
+                       .arg(area.x())
+                       .arg(area.y())
+                       .arg(needed.width())
+                       .arg(needed.height());
+        }
+    }
+    return cut;
+}
+
+void TestDesktop::everyFieldShowsItsWholeTextUnderEachStyle_data() {
+    QTest::addColumn<QString>("style");
+    for (const char* style : {"Fusion", "Windows", "Adwaita", "Adwaita-Dark", "Adwaita-HighContrastInverse"}) {
+        QTest::newRow(style) << QString::fromLatin1(style);
+    }
+}
+
+// Under each style, at the designed sizes of the fields, every field shows its whole text: the Dice fields their
+// blanks ("__"), the character's values ("1300"), also with the focus in one, the totals and the column count.
+// A screenshot of each page is kept for a look.
+void TestDesktop::everyFieldShowsItsWholeTextUnderEachStyle() {
+    QFETCH(QString, style);
+    if (!QStyleFactory::keys().contains(style, Qt::CaseInsensitive)) {
+        QFAIL(qPrintable(QStringLiteral("Qt has no style %1: install adwaita-qt6").arg(style)));
+    }
+    const QString systemStyle = QApplication::style()->name();
+    const auto restore = qScopeGuard([&] { QApplication::setStyle(systemStyle); });
+    QApplication::setStyle(style);
+    TForm1 window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    CONTROL(QTabWidget, pages, &window, "PageControl1");
+    CONTROL(QLineEdit, add, &window, "MaskEdit3");
+    CONTROL(QLineEdit, gold, &window, "EdtGld");
+    add->setText(QStringLiteral("-3"));
+    for (const char* name : {"EdtStr", "EdtIQ", "EdtLck", "EdtCon", "EdtDex", "EdtChr", "EdtPwr", "EdtSpd"}) {
+        control<QLineEdit>(&window, name)->setText(QStringLiteral("18"));
+    }
+    gold->setText(QStringLiteral("1300"));
+    control<QLineEdit>(&window, "EdtName")->setText(QStringLiteral("Sir Bob"));
+    control<QLineEdit>(&window, "EdtCombatTotal")->setText(QStringLiteral("-1234"));
+    control<QLineEdit>(&window, "EdtCombatTotal2")->setText(QStringLiteral("57"));
+    QStringList cut;
+    const QString name = style.toLower();
+    CONTROL(QTableView, grid, &window, "SGrCombat");
+    for (const auto& [page, shot] : {std::pair{0, "dice"}, std::pair{4, "battle"}, std::pair{1, "character"}}) {
+        pages->setCurrentIndex(page);
+        if (page == 4) {
+            // A cell being typed into is a field too.
+            grid->setFocus();
+            QTRY_VERIFY(grid->hasFocus());
+            grid->edit(grid->model()->index(1, 1));
+            QTRY_VERIFY(grid->findChild<QLineEdit*>());
+            grid->findChild<QLineEdit*>()->setText(QStringLiteral("-12"));
+        }
+        QCoreApplication::processEvents();
+        cut << cutFields(pages->currentWidget());
+        screenshot(QStringLiteral("style-%1-%2.png").arg(name, QLatin1String(shot)));
+    }
+    gold->setFocus();
+    QTRY_VERIFY(gold->hasFocus());
+    const QStringList cutWithTheFocus = cutFields(pages->currentWidget());
+    QCoreApplication::processEvents();
+    screenshot(QStringLiteral("style-%1-character-focused.png").arg(name));
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
+    QVERIFY2(cutWithTheFocus.isEmpty(), qPrintable(cutWithTheFocus.join(QStringLiteral("; "))));
+}
+
+void TestDesktop::captionsShowWholeWhateverTheDesktopFont_data() {
+    QTest::addColumn<QFont>("desktopFont");
+    QTest::newRow("system") << QApplication::font();
+    QTest::newRow("dejavu-sans-mono-10") << QFont(QStringLiteral("DejaVu Sans Mono"), 10);
+    QTest::newRow("dejavu-serif-12") << QFont(QStringLiteral("DejaVu Serif"), 12);
+}
+
+// Whatever font the desktop gives the application, the window's captions show whole, none ending in an
+// ellipsis, in the window's own font. A screenshot of the Character and Battle pages is kept for each font.
+void TestDesktop::captionsShowWholeWhateverTheDesktopFont() {
+    QFETCH(QFont, desktopFont);
+    const QFont systemFont = QApplication::font();
+    const auto restore = qScopeGuard([&] { QApplication::setFont(systemFont); });
+    QApplication::setFont(desktopFont);
+    TForm1 window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    CONTROL(QTabWidget, pages, &window, "PageControl1");
+    QStringList elided;
+    for (const auto& [page, shot] : {std::pair{1, "character"}, std::pair{4, "battle"}}) {
+        pages->setCurrentIndex(page);
+        QCoreApplication::processEvents();
+        const auto labels = pages->currentWidget()->findChildren<QLabel*>();
+        for (const QLabel* label : labels) {
+            if (CaptionEllipsis::shownText(label) != label->text()) {
+                elided << label->objectName() + QStringLiteral(": ") + CaptionEllipsis::shownText(label);
+            }
+        }
+        screenshot(QStringLiteral("font-%1-%2.png").arg(QLatin1String(QTest::currentDataTag()), QLatin1String(shot)));
+    }
+    QVERIFY2(elided.isEmpty(), qPrintable(elided.join(QStringLiteral("; "))));
 }
 
 QTEST_MAIN(TestDesktop)

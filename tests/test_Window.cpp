@@ -11,6 +11,8 @@
 #include <QClipboard>
 #include <QDropEvent>
 #include <QFile>
+#include <QFontInfo>
+#include <QHelpEvent>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,13 +21,16 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 #include <QWindow>
 
 #include <algorithm>
@@ -43,6 +48,7 @@ private slots:
     void windowHasItsPagesAndControls();
     void noCaptionIsClippedOrOverlapped_data();
     void noCaptionIsClippedOrOverlapped();
+    void aCaptionTooWideEndsInAnEllipsis();
     void layoutSharesOutTheRoomGained_data();
     void layoutSharesOutTheRoomGained();
     void tabOrderFollowsEachPage_data();
@@ -62,6 +68,8 @@ private slots:
     void tabIntoACountSelectsIt_data();
     void tabIntoACountSelectsIt();
     void pageTabsShowTheFocusAtStart();
+    void ctrlTabGivesTheFocusToThePagesFirstControl_data();
+    void ctrlTabGivesTheFocusToThePagesFirstControl();
     void onlyTheFocusedGridShowsItsCurrentCell();
     void readOnlyFieldShowsTheFocus();
     void readOnlyFieldIsReadWholeWithoutSelection();
@@ -151,17 +159,33 @@ void TestWindow::windowHasItsPagesAndControls() {
 }
 
 void TestWindow::noCaptionIsClippedOrOverlapped_data() {
+    QTest::addColumn<QFont>("desktopFont"); // the application's font, which a platform theme sets from the desktop's
     QTest::addColumn<QSize>("gained");
+    QFont monospaceByKind(QStringLiteral("Monospace"), 10);
+    monospaceByKind.setStyleHint(QFont::TypeWriter);
+    const QFont systemFont = QApplication::font();
     // Maximised, under a window manager: test_Desktop.cpp.
-    QTest::newRow("smallest") << QSize();
-    QTest::newRow("a little bigger, odd room") << QSize(51, 37);
-    QTest::newRow("far bigger") << QSize(600, 400);
+    QTest::newRow("smallest") << systemFont << QSize();
+    QTest::newRow("a little bigger, odd room") << systemFont << QSize(51, 37);
+    QTest::newRow("far bigger") << systemFont << QSize(600, 400);
+    QTest::newRow("smallest, DejaVu Sans Mono 10") << QFont(QStringLiteral("DejaVu Sans Mono"), 10) << QSize();
+    QTest::newRow("smallest, a monospace font by its kind") << monospaceByKind << QSize();
+    QTest::newRow("smallest, DejaVu Serif 12") << QFont(QStringLiteral("DejaVu Serif"), 12) << QSize();
 }
 
-// Fonts differ between systems; whatever the default sans-serif is, every caption must fit its control and no
-// control may cover another, at the window's smallest size and as it grows.
+// Fonts differ between systems, and desktops set their own font as the application's. The window's is the same
+// proportional sans-serif whatever that is; in it every caption fits its control, a grid's captions their
+// column, and no control covers another, at the window's smallest size and as it grows.
 void TestWindow::noCaptionIsClippedOrOverlapped() {
+    QFETCH(QFont, desktopFont);
     QFETCH(QSize, gained);
+    static const QString designedFamily = [] {
+        const TForm1 window;
+        return QFontInfo(window.font()).family();
+    }();
+    const QFont systemFont = QApplication::font();
+    const auto restore = qScopeGuard([&] { QApplication::setFont(systemFont); });
+    QApplication::setFont(desktopFont);
     TForm1 window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -175,6 +199,20 @@ void TestWindow::noCaptionIsClippedOrOverlapped() {
         QTRY_COMPARE(window.size(), smallest);
     }
     CONTROL(QTabWidget, pages, &window, "PageControl1");
+    const QFontInfo used(control<QLabel>(&window, "Label18")->font());
+    QCOMPARE(used.family(), designedFamily);
+    QVERIFY2(!used.fixedPitch(), qPrintable(used.family()));
+    QCOMPARE(used.pointSize(), 8);
+    for (const char* name : {"SGrCombat", "SGrCombat2"}) {
+        CONTROL(QTableView, grid, &window, name);
+        const QFontMetrics metrics = grid->fontMetrics();
+        const int margins = 2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1);
+        for (int row = 1; row < grid->model()->rowCount(); ++row) {
+            const QString caption = grid->model()->index(row, 0).data().toString();
+            QVERIFY2(metrics.horizontalAdvance(caption) + margins <= grid->columnWidth(0),
+                     qPrintable(QStringLiteral("\"%1\" in %2").arg(caption, used.family())));
+        }
+    }
     for (int i = 0; i < pages->count(); ++i) {
         // A page takes the page control's size when it is shown.
         pages->setCurrentIndex(i);
@@ -209,6 +247,39 @@ void TestWindow::noCaptionIsClippedOrOverlapped() {
             }
         }
     }
+}
+
+// A caption that does not fit its label, in whatever font, shows its beginning and an ellipsis, drawn as a label
+// holding that text draws it, and its whole text as a tooltip and to screen readers; one that fits is drawn as
+// ever.
+void TestWindow::aCaptionTooWideEndsInAnEllipsis() {
+    TForm1 window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    CONTROL(QTabWidget, pages, &window, "PageControl1");
+    pages->setCurrentIndex(1);
+    CONTROL(QLabel, caption, &window, "Label18");
+    CONTROL(QLabel, strength, &window, "Label8");
+    const QString text = caption->text();
+    caption->resize(60, caption->height());
+    const QString shown = caption->fontMetrics().elidedText(text, Qt::ElideRight, 60);
+    QVERIFY2(shown.endsWith(QChar(0x2026)) && shown.size() > 1, qPrintable(shown));
+    const auto drawnAs = [&](const QLabel* label, const QString& as) {
+        QLabel same(as, label->parentWidget());
+        same.setGeometry(label->geometry());
+        same.show();
+        return same.grab().toImage();
+    };
+    QCOMPARE(caption->grab().toImage(), drawnAs(caption, shown));
+    QCOMPARE(strength->grab().toImage(), drawnAs(strength, strength->text()));
+    QCOMPARE(caption->text(), text);
+
+    QHelpEvent hover(QEvent::ToolTip, caption->rect().center(), caption->mapToGlobal(caption->rect().center()));
+    QCoreApplication::sendEvent(caption, &hover);
+    QTRY_VERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), text);
+    QAccessibleInterface* const accessible = QAccessible::queryAccessibleInterface(caption);
+    QCOMPARE(accessible->text(QAccessible::Name), text);
 }
 
 void TestWindow::layoutSharesOutTheRoomGained_data() {
@@ -611,6 +682,62 @@ void TestWindow::pageTabsShowTheFocusAtStart() {
     QTest::keyClick(tabs, Qt::Key_Tab);
     QTRY_VERIFY(!tabs->hasFocus());
     QVERIFY(focused != tabs->grab(battle).toImage());
+}
+
+void TestWindow::ctrlTabGivesTheFocusToThePagesFirstControl_data() {
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("from"); // "tabs": the page tabs
+    QTest::addColumn<bool>("back");    // Ctrl+Shift+Tab rather than Ctrl+Tab
+    QTest::addColumn<int>("presses");
+    QTest::addColumn<int>("reached");
+    QTest::addColumn<QString>("focused");
+    QTest::newRow("Dice add, Ctrl+Tab four times: the first grid")
+        << 0 << "MaskEdit3" << false << 4 << 4 << "SGrCombat";
+    QTest::newRow("Save, Ctrl+Tab three times: the first grid") << 1 << "BtnSave" << false << 3 << 4 << "SGrCombat";
+    QTest::newRow("SR, Ctrl+Tab: Strength") << 0 << "BtnSR" << false << 1 << 1 << "EdtStr";
+    QTest::newRow("column count, Ctrl+Tab: the first count") << 4 << "Edit1" << false << 1 << 0 << "MaskEditA";
+    QTest::newRow("second grid, Ctrl+Shift+Tab twice: Roll Orc") << 4 << "SGrCombat2" << true << 2 << 2 << "Button1";
+    QTest::newRow("Orc list, Ctrl+Shift+Tab: Strength") << 2 << "Memo1" << true << 1 << 1 << "EdtStr";
+    QTest::newRow("Orc list, Ctrl+Tab: the empty page") << 2 << "Memo1" << false << 1 << 3 << "TabSheet4";
+    QTest::newRow("page tabs, Ctrl+Tab: the page tabs") << 0 << "tabs" << false << 1 << 1 << "tabs";
+    QTest::newRow("page tabs, Ctrl+Shift+Tab: the page tabs") << 0 << "tabs" << true << 1 << 4 << "tabs";
+}
+
+// A page reached by Ctrl+Tab or Ctrl+Shift+Tab from a control of another page gives the focus to its first
+// control in tab order, never to one that Qt finds first in the window's focus chain (the column count, on
+// Battle, where the numbers meant for the grid would go); with the page tabs focused, the focus stays there.
+void TestWindow::ctrlTabGivesTheFocusToThePagesFirstControl() {
+    QFETCH(int, page);
+    QFETCH(QString, from);
+    QFETCH(bool, back);
+    QFETCH(int, presses);
+    QFETCH(int, reached);
+    QFETCH(QString, focused);
+    TForm1 window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    CONTROL(QTabWidget, pages, &window, "PageControl1");
+    pages->setCurrentIndex(page);
+    QWidget* const start =
+        from == QLatin1String("tabs") ? pages->tabBar() : control<QWidget>(&window, from.toLatin1().constData());
+    QVERIFY(start);
+    start->setFocus(Qt::TabFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), start);
+    QStringList seen; // every widget that had the focus on the way, by name
+    const auto watch = connect(qApp, &QApplication::focusChanged, this, [&](QWidget*, QWidget* now) {
+        seen << (now == pages->tabBar() ? QStringLiteral("tabs") : now ? now->objectName() : QStringLiteral("none"));
+    });
+    for (int press = 0; press < presses; ++press) {
+        QTest::keyClick(QApplication::focusWidget(), back ? Qt::Key_Backtab : Qt::Key_Tab,
+                        back ? Qt::ControlModifier | Qt::ShiftModifier : Qt::ControlModifier);
+    }
+    disconnect(watch);
+    QCOMPARE(pages->currentIndex(), reached);
+    QWidget* const now = QApplication::focusWidget();
+    QCOMPARE(now == pages->tabBar() ? QStringLiteral("tabs") : now ? now->objectName() : QString(), focused);
+    // Nor did it pass through the column count on its way: a screen reader would say so.
+    QVERIFY2(from == QLatin1String("Edit1") || !seen.contains(QStringLiteral("Edit1")),
+             qPrintable(seen.join(QStringLiteral(", "))));
 }
 
 // Both grids keep a current cell; only the one with the focus shows it in the selection colour.

@@ -9,19 +9,22 @@
 #include "ui/accessibility/Accessibility.h"
 #include "ui/accessibility/Announcer.h"
 #include "ui/accessibility/LineEditAccessible.h"
+#include "ui/controls/CaptionEllipsis.h"
 #include "ui/controls/ErrorBox.h"
+#include "ui/controls/FieldEllipsis.h"
 #include "ui/controls/FocusMark.h"
 #include "ui/controls/MaskEdit.h"
 #include "ui/controls/OpenDialog.h"
 #include "ui/controls/StringGrid.h"
+#include "ui/controls/TextRoom.h"
 #include "ui/pages/BattlePage.h"
 #include "ui/pages/EntryText.h"
 #include "ui/window/AnchorLayout.h"
 #include "ui/window/FocusShownFromStart.h"
+#include "ui/window/PageFocus.h"
+#include "ui/window/WindowFont.h"
 
-#include <QApplication>
 #include <QFileInfo>
-#include <QFont>
 #include <QScopeGuard>
 #include <QStringList>
 
@@ -32,9 +35,6 @@ TForm1* Form1 = nullptr;
 std::unique_ptr<TCharacter> CurrentCharacter;
 
 namespace {
-
-// The point size of the window's font, as its layout (Unit1.ui) sets it.
-constexpr int kWindowPointSize = 8;
 
 // Runs one handler to its end. An error raised in it ends the handler and is shown in the error box;
 // nothing is allowed to escape into Qt's event loop.
@@ -67,8 +67,8 @@ QString orcText(const QPlainTextEdit& memo) {
     return QStringLiteral("Orc: ") + lines.join(QStringLiteral(", "));
 }
 
-// A party's total in its field. A text wider than the field shows its beginning, as any text set into a field
-// does at first; Qt's setText leaves the cursor at the end, which would show the end instead.
+// A party's total in its field, with the cursor at its start, as any text set into a field has it at first (Qt's
+// setText leaves it at the end). A total wider than the field shows its beginning and an ellipsis (FieldEllipsis).
 void showTotal(QLineEdit* field, std::int32_t total) {
     LineEditAccessible::showText(field, toText(total), 0);
 }
@@ -114,14 +114,13 @@ TForm1::TForm1(QWidget* parent)
     // Where "Load" first looks is decided when it is pressed (firstLoadFolder): the folder may appear meanwhile.
     : QWidget(parent), OpenDialog1(new OpenDialog(this)), ui(std::make_unique<Ui::TForm1>()) {
     Accessibility::install();
-    // A line edit lays its text out in the application's font before it takes its own, which would load a
-    // second font at start-up; while the controls are made, the application's font is the window's.
-    const QFont applicationFont = QApplication::font();
-    QFont windowFont = applicationFont;
-    windowFont.setPointSize(kWindowPointSize);
-    QApplication::setFont(windowFont);
-    ui->setupUi(this);
-    QApplication::setFont(applicationFont);
+    // The window's own font, set while it has no controls yet, which all take it; a line edit lays its text out in
+    // the application's font before it takes its own, so that is the window's while the controls are made.
+    setFont(windowFont());
+    {
+        const WindowFontWhileMade whileMade;
+        ui->setupUi(this);
+    }
     m_announcer = new Announcer(this);
     ui->EdtCombatTotal2->setCursorPosition(0);
     // The layout gives the window's size; its place on the screen is asked for here (a window manager may still
@@ -132,10 +131,16 @@ TForm1::TForm1(QWidget* parent)
         button->setAutoDefault(true);
     }
     for (QLineEdit* field : findChildren<QLineEdit*>()) {
+        new TextRoom(field);
         if (field->isReadOnly()) {
             new FocusMark(field);
+            new FieldEllipsis(field);
         }
     }
+    for (QLabel* label : findChildren<QLabel*>()) {
+        new CaptionEllipsis(label);
+    }
+    new PageFocus(ui->PageControl1);
 
     layOutForAnySize();
     new FocusShownFromStart(this);

@@ -304,13 +304,10 @@ def play(program):
     # Back on the Dice page, a lone "-" as row A's add: the error box is spoken with its text.
     for _ in range(3):
         focus_key("ctrl+Tab")
-    # The page keeps its focus on SR; Tab goes on to the page tabs, then to row A's count and its add, whose "3"
-    # typing replaces.
-    expect(r"Saving roll " + BUTTON + r"\.", "Ctrl+Tab comes back to the Dice page, on SR")
-    # Orca 48 names the page tab with the control that Ctrl+Tab reached, and then not again when Tab reaches it.
-    focus_key("Tab")
-    expect(r"Dice " + PAGE_TAB + r"\.", "Tab goes on from SR to the page tabs")
-    keys("Tab", "Tab", "minus")
+    # A page reached by Ctrl+Tab gives the focus to its first control, row A's count; Tab goes on to its add,
+    # whose "3" typing replaces.
+    expect(r"Dice A count text\.", "Ctrl+Tab comes back to the Dice page, on row A's count")
+    keys("Tab", "minus")
     tab_to(r"Roll dice " + BUTTON + r"\.", "Tab reaches Roll on the Dice page again")
     keys("space")
     expect(r"alert murkhollow\.", "the error box is presented as an alert", 20)

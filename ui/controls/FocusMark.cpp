@@ -1,12 +1,12 @@
 #include "ui/controls/FocusMark.h"
 
+#include "ui/controls/LineEditGeometry.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QPainter>
-#include <QStyle>
-#include <QStyleOptionFrame>
 #include <QWidget>
 
 #include <algorithm>
@@ -29,16 +29,7 @@ protected:
         if (!m_field->isReadOnly() || !m_field->hasFocus()) {
             return;
         }
-        // Where the line edit draws its text: the style's contents area less the text margins, and the line edit's
-        // own margin of 2 pixels on each side.
-        QStyleOptionFrame option;
-        option.initFrom(m_field);
-        option.rect = m_field->rect();
-        option.lineWidth =
-            m_field->hasFrame() ? style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, m_field) : 0;
-        const QRect text = style()
-                               ->subElementRect(QStyle::SE_LineEditContents, &option, m_field)
-                               .marginsRemoved(m_field->textMargins());
+        const QRect text = lineEditTextArea(m_field);
         const QFontMetrics metrics = m_field->fontMetrics();
         const int x = text.left() + 2 + metrics.horizontalAdvance(m_field->text().left(m_field->cursorPosition()));
         const int height = metrics.height();

@@ -6,17 +6,27 @@
 #include <QAbstractItemView>
 #include <QCompleter>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
+#include <QShowEvent>
 #include <QStringList>
+#include <QStyle>
+#include <QTreeView>
 
 #include <algorithm>
+#include <iterator>
+#include <utility>
 
 namespace {
 
@@ -39,7 +49,8 @@ QStringList toNameFilters(const QString& filter) {
 
 // Qt's file dialog keeps its state (the last folder, the history, the view, the sidebar) in the settings that all
 // Qt programs of the user share, and reads it back from there. This program has no settings and leaves nothing
-// behind: the dialog's state lives in the dialog, which is kept for the session. Qt has no switch for that, so
+// behind: the state of the last confirmed dialog is kept in memory (OpenDialog::m_confirmedState) and handed to
+// the next one, which is made for that use alone. Qt has no switch for leaving the settings alone, so
 // where those settings are files (Linux: ~/.config/QtProject.conf) they are put where no file can be: in a
 // folder beneath the program's own file, which no system can create. Windows keeps them in the registry, which
 // Qt lets no program move: there the dialog is made and deleted while the user's keys are a scratch area of
@@ -109,7 +120,25 @@ public:
         QFileDialog::done(result);
     }
 
+    // Makes the dialog open wide enough for its list to show all columns, as far as the screen allows.
+    void widenForColumnsWhenShown() { m_widenWhenShown = true; }
+
 protected:
+    // Once laid out, before it is on the screen: the list gets the width the dialog gains.
+    void showEvent(QShowEvent* event) override {
+        QFileDialog::showEvent(event);
+        auto* const view = findChild<QTreeView*>(QStringLiteral("treeView"));
+        if (!std::exchange(m_widenWhenShown, false) || !view) {
+            return;
+        }
+        const int missing = view->header()->length() - view->viewport()->width();
+        if (missing > 0) {
+            const QScreen* const screen = this->screen();
+            const int widest = screen ? screen->availableGeometry().width() : width() + missing;
+            resize(std::min(width() + missing, widest), height());
+        }
+    }
+
     // The dialog enables Open by rules of its own whenever anything changes; without a name it stays disabled.
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched == m_open && event->type() == QEvent::EnabledChange) {
@@ -127,7 +156,39 @@ private:
 
     QPointer<QLineEdit> m_name;
     QPointer<QPushButton> m_open;
+    bool m_widenWhenShown = false;
 };
+
+// Qt's dialog sizes the columns of its detailed list for texts of its own ("128.88 GB", "10/29/81 02:02PM"),
+// narrower than what it shows in most languages ("1,000 bytes", "28 Sep 2026 23:58:58"), which it then cuts.
+// Each column gets the room of its header and of the widest text of its kind, as the system's model writes it:
+// a size in each unit, a type, a date and time in every month. The name column keeps Qt's width.
+void giveColumnsTheirRoom(QFileDialog* dialog) {
+    auto* const view = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+    if (!view || !view->header()) {
+        return;
+    }
+    const QLocale locale = QLocale::system();
+    QStringList sizes;
+    for (qint64 unit = 1; unit <= qint64(1) << 30; unit <<= 10) {
+        sizes << locale.formattedDataSize(1023 * unit + (unit > 1 ? 1013 * (unit >> 10) : 0));
+    }
+    QStringList dates;
+    for (int month = 1; month <= 12; ++month) {
+        dates << locale.toString(QDateTime(QDate(2000, month, 28), QTime(23, 58, 58)), QLocale::ShortFormat);
+    }
+    const QStringList samples[] = {{}, sizes, {QStringLiteral("Folder"), QStringLiteral("File")}, dates};
+    const QFontMetrics metrics = view->fontMetrics();
+    const int margins = 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
+    QHeaderView* const header = view->header();
+    for (int column = 1; column < std::min<int>(header->count(), std::size(samples)); ++column) {
+        int width = std::max(header->sectionSize(column), header->sectionSizeHint(column));
+        for (const QString& sample : samples[column]) {
+            width = std::max(width, metrics.horizontalAdvance(sample) + margins);
+        }
+        header->resizeSection(column, width);
+    }
+}
 
 // Windows players get the system's own Open dialog, with their Quick access, Desktop and Documents; on other
 // systems, and where Qt runs without Windows' own windows (on the offscreen platform), the dialog is Qt's, the
@@ -180,8 +241,14 @@ QFileDialog* OpenDialog::makeDialog() {
     fileDialog->setAcceptMode(QFileDialog::AcceptOpen);
     fileDialog->setFileMode(QFileDialog::AnyFile);
     fileDialog->setNameFilters(toNameFilters(m_filter));
+    // A name that starts with a dot is a file like any other here, as it is on Windows: saving with an empty name
+    // writes ".mkh", and a player must find that character again.
+    fileDialog->setFilter(fileDialog->filter() | QDir::Hidden);
     if (!m_confirmedState.isEmpty()) {
         fileDialog->restoreState(m_confirmedState);
+    } else {
+        giveColumnsTheirRoom(fileDialog);
+        fileDialog->widenForColumnsWhenShown();
     }
     if (!m_confirmedFilter.isEmpty()) {
         fileDialog->selectNameFilter(m_confirmedFilter);

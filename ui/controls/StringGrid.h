@@ -15,7 +15,8 @@ class FixedColumnPane;
 // the grid's own); Qt's header views stay hidden. Fixed cells are drawn with the button colour, cannot be
 // edited or selected, and the current cell never moves onto them. While column 0 is fixed it does not scroll
 // horizontally: a pane laid over the left edge of the viewport paints it in place (the fixed row does scroll
-// vertically). Typing into a non-fixed cell starts editing it, Enter commits.
+// vertically). Typing into a non-fixed cell starts editing it, Enter commits. A text wider than its cell shows
+// its beginning and an ellipsis, and whole as the cell's tooltip.
 //
 // Count rules: a count of 0 or less is taken as 1; when a count becomes 1 the fixed column (or row) stops
 // being fixed for good (it keeps its width, so its captions stay readable). Columns added beyond the old
