@@ -28,10 +28,10 @@ out=$3
 probe=$(cd "$(dirname "$4")" && pwd)/$(basename "$4")
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
-wine=/usr/lib/wine/wine64
 
 export WINEPREFIX=$out/wine-prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 unset WINEPATH QT_QPA_PLATFORM WINEQT_QPA_PLATFORM
+. "$here/wine_desktop.sh"
 
 fail() {
     echo "wine window check: $*" >&2
@@ -44,35 +44,11 @@ wm=$!
 # A new prefix every time, so that what the registry holds afterwards is this session's.
 rm -rf "$WINEPREFIX"
 "$wine" wineboot --init >/dev/null 2>&1
-# Screen resolution, in dots per inch, for the programs that Wine starts next; the prefix may remain from an
-# earlier check.
-set_dpi() {
-    "$wine" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1
-    "$wine" reg add 'HKLM\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts' /v LogPixels \
-        /t REG_DWORD /d "$1" /f >/dev/null 2>&1
-    /usr/lib/wine/wineserver --wait
-}
 set_dpi 96
 
 cd "$folder"
 rm -f ./*.mkh ./.murkhollow-save-*.tmp
 found=$(ls -A)
-program=
-start_program() {
-    "$wine" Murkhollow.exe >>"$out/program.log" 2>&1 &
-    program=$!
-}
-# Closes the window as its close button does and waits for the program to end: a save still running finishes
-# first. Only a program that does not end then is killed.
-close_program() {
-    [ -n "$program" ] && kill -0 "$program" 2>/dev/null || return 0
-    /usr/bin/python3 "$here/close_window.py" Murkhollow >/dev/null 2>&1 || true
-    for _ in $(seq 100); do
-        kill -0 "$program" 2>/dev/null || return 0
-        sleep 0.1
-    done
-    return 1
-}
 cleanup() {
     close_program || kill "$program" 2>/dev/null || true
     /usr/lib/wine/wineserver --kill 2>/dev/null || true
@@ -81,18 +57,8 @@ cleanup() {
     rm -f "$folder"/*.mkh "$folder"/.murkhollow-save-*.tmp
 }
 trap cleanup EXIT
-start_program
+start_program "$folder/Murkhollow.exe"
 
-windows() { xdotool search --onlyvisible --name "$1" 2>/dev/null || true; }
-# Every wait of the check, for a window or for a save, is this long: Wine on a busy machine may take a while.
-patience=100 # tenths of a second
-wait_for_windows() { # title count
-    for _ in $(seq "$patience"); do
-        [ "$(windows "$1" | wc -l)" -eq "$2" ] && return 0
-        sleep 0.1
-    done
-    fail "expected $2 window(s) titled $1, found $(windows "$1" | wc -l)"
-}
 # Waits until the save is done: the file is there (holding what it should, if that is given) and the hidden
 # temporary file that a save writes first is gone.
 wait_for_save() { # file [expected content]
@@ -108,12 +74,6 @@ wait_for_save() { # file [expected content]
     [ "$temporaries" -eq 0 ] || fail "the save of $1 left its temporary file"
     fail "$1 holds:"$'\n'"$(cat "$1")"
 }
-activate() {
-    local window
-    window=$(windows '^Murkhollow$')
-    xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
-    sleep 0.3
-}
 # What the Open dialog shows: class=, name=, types= and type= lines.
 dialog() { "$wine" "$probe" 2>/dev/null | tr -d '\r'; }
 expect_dialog() { # name type
@@ -122,29 +82,6 @@ expect_dialog() { # name type
     [ "$seen" = "class=#32770"$'\n'"name=$1"$'\n'"types=Murkhollow files|All files"$'\n'"type=$2" ] ||
         fail "the Open dialog shows:"$'\n'"$seen"$'\n'"instead of the system's dialog offering $1 under $2"
 }
-keys() {
-    xdotool key --delay 60 "$@"
-    sleep 0.3
-}
-type_text() {
-    xdotool type --delay 60 "$1"
-    sleep 0.3
-}
-shot() {
-    sleep 0.5
-    import -window root "$out/$1.png"
-}
-# The text of the focused field, as the player's Ctrl+A, Ctrl+C copies it.
-copied() {
-    printf '' | xclip -selection clipboard
-    keys ctrl+a ctrl+c
-    xclip -o -selection clipboard 2>/dev/null | tr -d '\r' || true
-}
-# How many distinct colours the picture has within the window's area: 1 for a blank area.
-colours_in() { # picture geometry
-    convert "$1" -crop "$2" +repage -format '%k' info:
-}
-
 wait_for_windows '^Murkhollow$' 1
 window=$(windows '^Murkhollow$')
 activate
@@ -291,7 +228,7 @@ wait "$program" || status=$?
 # At 192 DPI (twice the size), as Windows' display settings set it: the Battle page, and the box for the long name.
 /usr/lib/wine/wineserver --wait
 set_dpi 192
-start_program
+start_program "$folder/Murkhollow.exe"
 wait_for_windows '^Murkhollow$' 1
 activate
 sleep 0.7

@@ -1,0 +1,72 @@
+# Sourced by the checks that play the Windows program by keyboard under Wine on a private X server with a
+# window manager (wine_window.sh, wine_installer.sh); needs bash. The caller sets `out` (its output folder),
+# `here` (this folder) and WINEPREFIX, and defines fail(). Every wait is for a condition, up to `patience`.
+wine=/usr/lib/wine/wine64
+# Every wait of the check, for a window or for a save, is this long: Wine on a busy machine may take a while.
+patience=100 # tenths of a second
+program=
+
+# Screen resolution, in dots per inch, for the programs that Wine starts next.
+set_dpi() {
+    "$wine" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1
+    "$wine" reg add 'HKLM\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts' /v LogPixels \
+        /t REG_DWORD /d "$1" /f >/dev/null 2>&1
+    /usr/lib/wine/wineserver --wait
+}
+# Windows' dark or light mode for programs (Settings, Personalisation, Colours), which Qt follows.
+set_colour_mode() { # dark|light
+    "$wine" reg add 'HKCU\Software\Microsoft\Windows\CurrentVersion\Themes\Personalize' /v AppsUseLightTheme \
+        /t REG_DWORD /d "$([ "$1" = dark ] && echo 0 || echo 1)" /f >/dev/null 2>&1
+    /usr/lib/wine/wineserver --wait
+}
+start_program() { # the program's path, started in its own folder
+    (cd "$(dirname "$1")" && exec "$wine" "$(basename "$1")") >>"$out/program.log" 2>&1 &
+    program=$!
+}
+# Closes the window as its close button does and waits for the program to end: a save still running finishes
+# first. Only a program that does not end then is killed.
+close_program() {
+    [ -n "$program" ] && kill -0 "$program" 2>/dev/null || return 0
+    /usr/bin/python3 "$here/close_window.py" Murkhollow >/dev/null 2>&1 || true
+    for _ in $(seq 100); do
+        kill -0 "$program" 2>/dev/null || return 0
+        sleep 0.1
+    done
+    return 1
+}
+windows() { xdotool search --onlyvisible --name "$1" 2>/dev/null || true; }
+wait_for_windows() { # title count
+    for _ in $(seq "$patience"); do
+        [ "$(windows "$1" | wc -l)" -eq "$2" ] && return 0
+        sleep 0.1
+    done
+    fail "expected $2 window(s) titled $1, found $(windows "$1" | wc -l)"
+}
+activate() {
+    local window
+    window=$(windows '^Murkhollow$')
+    xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
+    sleep 0.3
+}
+keys() {
+    xdotool key --delay 60 "$@"
+    sleep 0.3
+}
+type_text() {
+    xdotool type --delay 60 "$1"
+    sleep 0.3
+}
+shot() {
+    sleep 0.5
+    import -window root "$out/$1.png"
+}
+# The text of the focused field, as the player's Ctrl+A, Ctrl+C copies it.
+copied() {
+    printf '' | xclip -selection clipboard
+    keys ctrl+a ctrl+c
+    xclip -o -selection clipboard 2>/dev/null | tr -d '\r' || true
+}
+# How many distinct colours the picture has within the window's area: 1 for a blank area.
+colours_in() { # picture geometry
+    convert "$1" -crop "$2" +repage -format '%k' info:
+}
