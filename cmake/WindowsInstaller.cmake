@@ -8,9 +8,10 @@ string(UUID MURKHOLLOW_SHORTCUT_GUID NAMESPACE ${MURKHOLLOW_UPGRADE_CODE} NAME "
 string(UUID MURKHOLLOW_PROGRAMS_FOLDER_GUID NAMESPACE ${MURKHOLLOW_UPGRADE_CODE} NAME "component programs folder"
        TYPE SHA1 UPPER)
 set(MURKHOLLOW_ICON ${PROJECT_SOURCE_DIR}/data/icons/murkhollow.ico)
-# The folders and their files are filled in when the installer is built, from what the component installs.
+# The folders, their files and their size are filled in when the installer is built, from what the component installs.
 set(MURKHOLLOW_MSI_DIRECTORIES @MURKHOLLOW_MSI_DIRECTORIES@)
 set(MURKHOLLOW_MSI_COMPONENT_REFS @MURKHOLLOW_MSI_COMPONENT_REFS@)
+set(MURKHOLLOW_MSI_SIZE_KIB @MURKHOLLOW_MSI_SIZE_KIB@)
 configure_file(data/windows/Murkhollow.wxs.in ${CMAKE_BINARY_DIR}/installer/Murkhollow.wxs.in @ONLY)
 
 find_program(MURKHOLLOW_WIXL wixl)

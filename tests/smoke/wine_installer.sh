@@ -57,7 +57,7 @@ shortcut="$app_data/Microsoft/Windows/Start Menu/Programs/Murkhollow.lnk"
 saves=$app_data/Murkhollow
 # Where Wine's menu builder would put a Linux menu entry and icons of what it installs.
 menus() { find "$HOME/.local/share/applications" "$HOME/.local/share/icons" "$HOME/.config/menus" \
-    "$HOME/.local/share/desktop-directories" -print 2>/dev/null | sort; }
+    "$HOME/.local/share/desktop-directories" -print 2>/dev/null | sort || true; }
 menus_before=$(menus)
 
 # The installed programs' entries that name Murkhollow, as `reg query` prints them: for the player, or, were
@@ -104,13 +104,20 @@ publisher=$(sed -n 's/.*<Product .*Manufacturer="\([^"]*\)".*/\1/p' "$wxs")
 location=$(value InstallLocation <<<"$entry")
 [ "$("$wine" winepath -u "$location" 2>/dev/null | tr -d '\r' | sed 's:/*$::')" = "$installed" ] ||
     fail "the entry's folder is $location"
-size=$(value EstimatedSize <<<"$entry")
-files_kib=$(du -sk "$files" | cut -f1)
-[ -n "$size" ] && [ $((size)) -ge $((files_kib * 9 / 10)) ] && [ $((size)) -le $((files_kib * 11 / 10 + 64)) ] ||
+# Windows reckons the size itself (EstimatedSize); Wine leaves that 0 and shows the installer's own (Size).
+size=$(value Size <<<"$entry")
+files_kib=$(du -sk --apparent-size "$files" | cut -f1)
+[ -n "$size" ] && [ "$size" -ge $((files_kib * 9 / 10)) ] && [ "$size" -le $((files_kib * 11 / 10)) ] ||
     fail "the entry's size is $size KiB, for $files_kib KiB of files"
-icon=$("$wine" winepath -u "$(value DisplayIcon <<<"$entry" | sed 's/,[0-9-]*$//')" 2>/dev/null | tr -d '\r')
-[ -f "$icon" ] && icotool -l "$icon" >/dev/null || fail "the entry's icon $icon is no icon"
-cmp -s "$icon" "$here/../../data/icons/murkhollow.ico" || fail "the entry's icon is not the program's"
+# The list shows the icon the installer registers for the product, a copy of the program's.
+icon_path=$("$wine" reg query 'HKCU\Software\Microsoft\Installer\Products' /s 2>/dev/null | tr -d '\r' |
+    awk '/^HKEY_/ { icon = ""; name = 0 } /^ +ProductIcon / { sub(/^ +ProductIcon +REG_SZ +/, ""); icon = $0 }
+         /^ +ProductName +REG_SZ +Murkhollow$/ { name = 1 } name && icon { print icon; exit }')
+icon=$("$wine" winepath -u "$icon_path" 2>/dev/null | tr -d '\r')
+[ -n "$icon_path" ] && [ -f "$icon" ] && icotool -l "$icon" >/dev/null || fail "the product's icon $icon_path is no icon"
+cmp -s "$icon" "$here/../../data/icons/murkhollow.ico" || fail "the product's icon is not the program's"
+{ strings -el "$shortcut"; strings "$shortcut"; } | grep -qiF "$(basename "$(dirname "$icon_path")")" ||
+    fail "the shortcut does not show the product's icon"
 echo "installed: $(find "$installed" -type f | wc -l) files, $size KiB, shortcut, entry of $publisher"
 
 echo "== the installed program saves into %APPDATA%\\Murkhollow and loads from there =="
@@ -119,10 +126,10 @@ start_program "$installed/Murkhollow.exe"
 wait_for_windows '^Murkhollow$' 1
 activate
 shot installed-battle
-# From Battle to Character, then Create, the name and Save (the page's tab order: eight values, Create, Gold,
-# the name, Save, Load).
+# The page tabs have the focus: from Battle to Character, then into the page and on to Create, then the name
+# and Save (the page's tab order: eight values, Create, Gold, the name, Save, Load).
 keys ctrl+Tab ctrl+Tab
-keys Tab Tab Tab Tab Tab Tab Tab Tab space
+keys Tab Tab Tab Tab Tab Tab Tab Tab Tab space
 keys Tab Tab
 type_text "Installed Bob"
 keys Tab space
