@@ -126,6 +126,13 @@ QStringList listedNames(QFileDialog* dialog) {
     return names;
 }
 
+// The file type the dialog shows as chosen, as the player reads it. Qt's selectedNameFilter() names it by its
+// name alone in Qt 6.4 and with its patterns ("All files (*)") in Qt 6.8, patterns the player never sees.
+QString shownFileType(QFileDialog* dialog) {
+    const auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+    return types ? types->currentText() : QString();
+}
+
 // Picks the "All files" choice with the keyboard, as a user does.
 void chooseAllFiles(QFileDialog* dialog) {
     if (auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"))) {
@@ -432,7 +439,7 @@ void TestCharacterPage::dialogRemembersNameAndFilterAndCancelChangesNothing() {
     QString offeredFilter;
     withNextFileDialog([&](QFileDialog* dialog) {
         offeredFile = dialog->selectedFiles().value(0);
-        offeredFilter = dialog->selectedNameFilter();
+        offeredFilter = shownFileType(dialog);
         cancel(dialog);
     });
     clickOn(m_window.get(), "BtnLoad");
@@ -463,7 +470,7 @@ void TestCharacterPage::cancelLeavesTheLastConfirmedChoice() {
     QStringList filters;
     QString file;
     const auto look = [&](QFileDialog* dialog) {
-        filters << dialog->selectedNameFilter();
+        filters << shownFileType(dialog);
         file = dialog->selectedFiles().value(0);
         cancel(dialog);
     };
