@@ -43,10 +43,11 @@ somewhere writable (not under C:\Program Files), and to back up or move your cha
 files or the whole folder. When updating, unpack the new version and copy your .mkh files into it.]])
 endif()
 string(CONFIGURE "${MURKHOLLOW_README_START}" MURKHOLLOW_README_START @ONLY)
-# Every text file of the zip has Windows line ends, so that any editor shows its lines. The licence texts are
-# taken as they are: only their line ends change.
-configure_file(data/windows/README.txt ${CMAKE_BINARY_DIR}/README.txt @ONLY NEWLINE_STYLE CRLF)
-foreach(text ${PROJECT_SOURCE_DIR}/LICENSE:LICENSE.txt /usr/share/common-licenses/GPL-3:GPL-3.txt /usr/share/common-licenses/LGPL-3:LGPL-3.txt)
+# Every text file of the zip has Windows line ends, so that any editor shows its lines. The README, made for
+# this build, and the licence texts are taken as they are: only their line ends change.
+configure_file(data/windows/README.txt ${CMAKE_BINARY_DIR}/README-lf.txt @ONLY)
+foreach(text ${CMAKE_BINARY_DIR}/README-lf.txt:README.txt ${PROJECT_SOURCE_DIR}/LICENSE:LICENSE.txt
+             /usr/share/common-licenses/GPL-3:GPL-3.txt /usr/share/common-licenses/LGPL-3:LGPL-3.txt)
     string(REPLACE ":" ";" text ${text})
     list(GET text 0 source)
     list(GET text 1 target)

@@ -7,7 +7,8 @@
 # gives the file expected; the dialog offers its two file types by name and the last confirmed name and type
 # again, Cancel changes nothing, a folder's name opens the folder, and a file that does not exist loads as
 # zeros; closing the window ends the program with status 0,
-# and the registry holds no key of it. Then the program starts once more at 192 DPI.
+# and the registry holds no key of it. Then the program starts once more at 192 DPI, and once in dark mode, where
+# every page must be dark and its text readable (check_colours, which also checks the light pages).
 # Screenshots of each step go to the output folder, and the program's folder is left as it was found.
 #   wine_window.sh <unpacked folder holding Murkhollow.exe> <output folder> <open_dialog_probe.exe>
 # Wine's own prefix is made in the output folder, with no search path for DLLs: the zip must hold all it needs.
@@ -87,6 +88,7 @@ window=$(windows '^Murkhollow$')
 activate
 sleep 0.7
 shot battle
+check_colours "$out/battle.png" "$(window_area)" light "the Battle page"
 
 # The tab bar has the focus. The Battle page's last field is its column count, which no other page has.
 keys Tab Tab Tab Tab Tab Tab Tab
@@ -217,8 +219,10 @@ activate
 
 keys ctrl+Tab
 shot orc
+check_colours "$out/orc.png" "$(window_area)" light "the Orc page"
 keys ctrl+Tab
 shot weapon
+check_colours "$out/weapon.png" "$(window_area)" light "the Weapon page"
 
 close_program || fail "the program did not end within 10 s of its window being closed"
 status=0
@@ -245,6 +249,27 @@ keys Return
 wait_for_windows '^Murkhollow$' 1
 close_program || fail "the program did not end within 10 s of its window being closed at 192 DPI"
 wait "$program" || fail "the program ended with status $? at 192 DPI"
+program=
+
+# Dark mode, as Windows 11 shows it: there Qt takes its Windows 11 style, which follows the mode; Windows 10's
+# style has no dark palette, and Qt keeps it light. Wine says it is Windows 11 for this. Every page is dark, and
+# its text readable.
+/usr/lib/wine/wineserver --wait
+set_dpi 96
+"$wine" reg add 'HKCU\Software\Wine' /v Version /t REG_SZ /d win11 /f >/dev/null 2>&1
+set_colour_mode dark
+start_program "$folder/Murkhollow.exe"
+wait_for_windows '^Murkhollow$' 1
+activate
+sleep 0.7
+area=$(window_area)
+for page in Battle Dice Character Orc Weapon; do
+    shot "dark-$page"
+    check_colours "$out/dark-$page.png" "$area" dark "the $page page in dark mode"
+    keys ctrl+Tab
+done
+close_program || fail "the program did not end within 10 s of its window being closed in dark mode"
+wait "$program" || fail "the program ended with status $? in dark mode"
 program=
 
 # The program has no settings: the sessions, which used the Load dialog, leave no key in the registry (Wine
