@@ -71,16 +71,15 @@ colours_in() { # picture geometry
     convert "$1" -crop "$2" +repage -format '%k' info:
 }
 # Whether a page looks as its colour mode asks, by its pixels (linear luminance, 0 black to 1 white) within the
-# window's client area: its most common colour, the background, is dark in dark mode and light in light mode;
-# light areas (fields, frames) cover little of a dark page; and its text stands out from the background by at
-# least 4.5:1, the contrast that makes text readable (WCAG), with the lightest pixels on a dark page, the darkest
-# on a light one.
-check_colours() { # picture geometry dark|light what
+# page (page_area): its most common colour, the background, is dark in dark mode and light in light mode; light
+# areas (fields, frames) cover little of a dark page; and, unless told that the page holds no text, its text
+# stands out from the background by at least 4.5:1, the contrast that makes text readable (WCAG), with the
+# lightest pixels on a dark page, the darkest on a light one.
+check_colours() { # picture geometry dark|light what [no-text]
     local area background extreme light contrast
     area=(convert "$1" -crop "$2" +repage -colorspace LinearGray)
     # The histogram's commonest line ends in "gray(12)" (0 to 255) or "lineargray(2.6%)".
-    background=$("${area[@]}" -format %c histogram:info:- | sort -rn | head -n 1 |
-        sed -n 's/.*(\([0-9.]*\)\(%\{0,1\}\))$/\1 \2/p' |
+    background=$("${area[@]}" -format %c histogram:info:- | sort -rn | sed -n '1s/.*(\([0-9.]*\)\(%\{0,1\}\))$/\1 \2/p' |
         awk '{ printf "%.4f", $2 == "%" ? $1 / 100 : $1 / 255 }')
     light=$("${area[@]}" -threshold 50% -format '%[fx:mean]' info:)
     if [ "$3" = dark ]; then
@@ -93,12 +92,17 @@ check_colours() { # picture geometry dark|light what
         contrast=$(awk -v b="$background" -v t="$extreme" 'BEGIN { printf "%.2f", (b + 0.05) / (t + 0.05) }')
         awk -v b="$background" 'BEGIN { exit !(b > 0.5) }' || fail "$4 is not light: background luminance $background"
     fi
+    if [ "${5:-}" = no-text ]; then
+        echo "$4: background luminance $background, no text"
+        return 0
+    fi
     awk -v c="$contrast" 'BEGIN { exit !(c >= 4.5) }' || fail "the text of $4 is not readable: contrast $contrast:1"
     echo "$4: background luminance $background, text contrast $contrast:1"
 }
-# The client area of the program's window, as a geometry for check_colours and colours_in.
-window_area() {
+# The program's window below its page tabs (32 pixels at 96 DPI), whose captions every page shows, as a
+# geometry for check_colours.
+page_area() {
     xwininfo -id "$(windows '^Murkhollow$')" |
         awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF } /Width:/ { w = $NF }
-             /Height:/ { h = $NF } END { printf "%dx%d+%d+%d", w, h, x, y }'
+             /Height:/ { h = $NF } END { printf "%dx%d+%d+%d", w, h - 32, x, y + 32 }'
 }

@@ -88,7 +88,7 @@ window=$(windows '^Murkhollow$')
 activate
 sleep 0.7
 shot battle
-check_colours "$out/battle.png" "$(window_area)" light "the Battle page"
+check_colours "$out/battle.png" "$(page_area)" light "the Battle page"
 
 # The tab bar has the focus. The Battle page's last field is its column count, which no other page has.
 keys Tab Tab Tab Tab Tab Tab Tab
@@ -219,10 +219,10 @@ activate
 
 keys ctrl+Tab
 shot orc
-check_colours "$out/orc.png" "$(window_area)" light "the Orc page"
+check_colours "$out/orc.png" "$(page_area)" light "the Orc page"
 keys ctrl+Tab
 shot weapon
-check_colours "$out/weapon.png" "$(window_area)" light "the Weapon page"
+check_colours "$out/weapon.png" "$(page_area)" light "the Weapon page, which is empty," no-text
 
 close_program || fail "the program did not end within 10 s of its window being closed"
 status=0
@@ -262,10 +262,14 @@ start_program "$folder/Murkhollow.exe"
 wait_for_windows '^Murkhollow$' 1
 activate
 sleep 0.7
-area=$(window_area)
+area=$(page_area)
 for page in Battle Dice Character Orc Weapon; do
     shot "dark-$page"
-    check_colours "$out/dark-$page.png" "$area" dark "the $page page in dark mode"
+    if [ "$page" = Weapon ]; then
+        check_colours "$out/dark-$page.png" "$area" dark "the $page page, which is empty, in dark mode" no-text
+    else
+        check_colours "$out/dark-$page.png" "$area" dark "the $page page in dark mode"
+    fi
     keys ctrl+Tab
 done
 close_program || fail "the program did not end within 10 s of its window being closed in dark mode"
