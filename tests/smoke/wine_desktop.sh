@@ -1,7 +1,19 @@
 # Sourced by the checks that play the Windows program by keyboard under Wine on a private X server with a
 # window manager (wine_window.sh, wine_installer.sh); needs bash. The caller sets `out` (its output folder),
-# `here` (this folder) and WINEPREFIX, and defines fail(). Every wait is for a condition, up to `patience`.
+# `here` (this folder), `check` (its name, for its messages) and WINEPREFIX; sourcing starts the window manager,
+# whose process is `wm`. Every wait is for a condition, up to `patience`.
 wine=/usr/lib/wine/wine64
+unset WINEPATH QT_QPA_PLATFORM WINEQT_QPA_PLATFORM
+
+# Ends the check with its message and a screenshot of the moment.
+fail() {
+    echo "$check: $*" >&2
+    import -window root "$out/failure.png" 2>/dev/null || true
+    exit 1
+}
+
+openbox >/dev/null 2>&1 &
+wm=$!
 # Every wait of the check, for a window or for a save, is this long: Wine on a busy machine may take a while.
 patience=100 # tenths of a second
 program=

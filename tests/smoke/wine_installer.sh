@@ -25,17 +25,8 @@ out=$(cd "$out" && pwd)
 
 # No Linux menu entries or icons of the installed program in the home folder.
 export WINEPREFIX=$out/wine-prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-unset WINEPATH QT_QPA_PLATFORM WINEQT_QPA_PLATFORM
+check="wine installer check"
 . "$here/wine_desktop.sh"
-
-fail() {
-    echo "wine installer check: $*" >&2
-    import -window root "$out/failure.png" 2>/dev/null || true
-    exit 1
-}
-
-openbox >/dev/null 2>&1 &
-wm=$!
 cleanup() {
     close_program || kill "$program" 2>/dev/null || true
     /usr/lib/wine/wineserver --kill 2>/dev/null || true

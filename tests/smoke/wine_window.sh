@@ -31,17 +31,8 @@ mkdir -p "$out"
 out=$(cd "$out" && pwd)
 
 export WINEPREFIX=$out/wine-prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-unset WINEPATH QT_QPA_PLATFORM WINEQT_QPA_PLATFORM
+check="wine window check"
 . "$here/wine_desktop.sh"
-
-fail() {
-    echo "wine window check: $*" >&2
-    import -window root "$out/failure.png" 2>/dev/null || true
-    exit 1
-}
-
-openbox >/dev/null 2>&1 &
-wm=$!
 # A new prefix every time, so that what the registry holds afterwards is this session's.
 rm -rf "$WINEPREFIX"
 "$wine" wineboot --init >/dev/null 2>&1
