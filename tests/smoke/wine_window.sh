@@ -244,11 +244,22 @@ program=
 
 # Dark mode, as Windows 11 shows it: there Qt takes its Windows 11 style, which follows the mode; Windows 10's
 # style has no dark palette, and Qt keeps it light. Wine says it is Windows 11 for this. Every page is dark, and
-# its text readable.
+# its text readable; on Windows 10 the page stays light, with readable text.
 /usr/lib/wine/wineserver --wait
 set_dpi 96
-"$wine" reg add 'HKCU\Software\Wine' /v Version /t REG_SZ /d win11 /f >/dev/null 2>&1
 set_colour_mode dark
+# Windows 10 (what Wine says it is by default): light, and whole.
+start_program "$folder/Murkhollow.exe"
+wait_for_windows '^Murkhollow$' 1
+activate
+sleep 0.7
+shot dark-mode-windows-10
+check_colours "$out/dark-mode-windows-10.png" "$(page_area)" light "the Battle page in dark mode on Windows 10"
+close_program || fail "the program did not end within 10 s of its window being closed in dark mode on Windows 10"
+wait "$program" || fail "the program ended with status $? in dark mode on Windows 10"
+/usr/lib/wine/wineserver --wait
+"$wine" reg add 'HKCU\Software\Wine' /v Version /t REG_SZ /d win11 /f >/dev/null 2>&1
+/usr/lib/wine/wineserver --wait
 start_program "$folder/Murkhollow.exe"
 wait_for_windows '^Murkhollow$' 1
 activate
