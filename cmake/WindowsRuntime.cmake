@@ -10,3 +10,11 @@ foreach(dll libgcc_s_seh-1.dll libstdc++-6.dll libwinpthread-1.dll)
     get_filename_component(found "${found}" REALPATH)
     list(APPEND MURKHOLLOW_GCC_RUNTIME "${found}")
 endforeach()
+
+# Who makes the program, as the version resource and the installer name them: MURKHOLLOW_COPYRIGHT is LICENSE's
+# own copyright line, MURKHOLLOW_AUTHORS the authors it names.
+file(STRINGS ${PROJECT_SOURCE_DIR}/LICENSE MURKHOLLOW_COPYRIGHT REGEX "^Copyright " LIMIT_COUNT 1)
+string(REGEX REPLACE "^Copyright \\([cC]\\) [0-9, -]+ " "" MURKHOLLOW_AUTHORS "${MURKHOLLOW_COPYRIGHT}")
+if(NOT MURKHOLLOW_COPYRIGHT OR MURKHOLLOW_AUTHORS STREQUAL MURKHOLLOW_COPYRIGHT)
+    message(FATAL_ERROR "LICENSE has no line \"Copyright (c) <year> <authors>\"")
+endif()

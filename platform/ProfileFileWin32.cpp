@@ -20,8 +20,9 @@ std::intptr_t asHandle(HANDLE handle) {
     return reinterpret_cast<std::intptr_t>(handle);
 }
 
+// Every path reaches Windows through here, so a long one gets its prefix wherever it is used.
 std::wstring wide(const std::string& path) {
-    return toWide(path).value_or(std::wstring());
+    return toSystemPath(path).value_or(std::wstring());
 }
 
 std::string joined(const std::string& directory, const std::string& name) {

@@ -42,3 +42,29 @@ std::optional<std::string> toUtf8(std::wstring_view wide) {
     }
     return utf8;
 }
+
+std::optional<std::wstring> toSystemPath(std::string_view utf8) {
+    std::optional<std::wstring> path = toWide(utf8);
+    // The shortest path CreateDirectoryW refuses without the prefix: room is left for a name of 8.3 characters.
+    constexpr std::size_t kLongPath = MAX_PATH - 12;
+    if (!path || path->size() < kLongPath || path->starts_with(L"\\\\?\\") || path->starts_with(L"\\\\.\\") ||
+        path->find(L'\0') != std::wstring::npos) {
+        return path;
+    }
+    std::wstring full(path->size() + MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = ::GetFullPathNameW(path->c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+        if (length == 0) {
+            return path; // left to the call it is for, which then fails with its own error
+        }
+        if (length < full.size()) {
+            full.resize(length);
+            break;
+        }
+        full.resize(length);
+    }
+    if (full.starts_with(L"\\\\")) {
+        return L"\\\\?\\UNC\\" + full.substr(2);
+    }
+    return L"\\\\?\\" + full;
+}

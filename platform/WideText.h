@@ -9,3 +9,10 @@
 // nothing rather than to a different name.
 std::optional<std::wstring> toWide(std::string_view utf8);
 std::optional<std::string> toUtf8(std::wstring_view wide);
+
+// A path as the Windows API takes it: UTF-16, and, when it is long, absolute with the "\\?\" prefix
+// ("\\?\UNC\server\share\..." for a share), its "/" turned into "\" and its "." and ".." resolved, as
+// Windows does that for a path only without the prefix. Without the prefix the file calls refuse 260 characters
+// or more, and making a folder 248 or more, unless Windows has long paths turned on; so a path of 248 or more
+// is given it. Shorter paths, and paths that already name the "\\?\" or "\\.\" namespace, are only converted.
+std::optional<std::wstring> toSystemPath(std::string_view utf8);

@@ -168,6 +168,20 @@ TEST(CharacterFile, NoTemporaryFileOutlivesTheNextSave) {
     EXPECT_EQ(valuesOf(loaded(dir / "Bob.mkh")), kBob);
 }
 
+// A name near Windows' limit of 255 characters for one name, which takes the whole path past 260.
+TEST(CharacterFile, LongNameSavesAndLoadsPastTheOldPathLimit) {
+    TempDirectory dir;
+    const std::string name(247, 'L');
+    const std::string path = characterFilePath(dir.path(), name);
+    ASSERT_GT(path.size(), 260u);
+    saveCharacterTo(characterWith(name, kBob), dir.path());
+    saveCharacterTo(characterWith(name, Values{1, 2, 3, 4, 5, 6, 7, 8, 9}), dir.path());
+    const TCharacter character = loaded(path);
+    EXPECT_EQ(character.Name, name);
+    EXPECT_EQ(valuesOf(character), (Values{1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    EXPECT_EQ(snapshot(dir.path()).size(), 1u);
+}
+
 BY_HANDLE_FILE_INFORMATION informationOf(const std::string& path) {
     BY_HANDLE_FILE_INFORMATION information{};
     const HANDLE file = ::CreateFileW(pathOf(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,

@@ -1,5 +1,7 @@
+#include "platform/DataHome.h"
 #include "platform/ProfileFile.h"
 #include "platform/ProgramPath.h"
+#include "platform/WideText.h"
 #include "tests/TempDirectory.h"
 
 #include <chrono>
@@ -57,6 +59,73 @@ TEST(ProgramPath, DirectoryOfTheProgram) {
     const std::optional<std::string> directory = programDirectory();
     ASSERT_TRUE(directory);
     EXPECT_TRUE(std::filesystem::exists(pathOf(*directory + "/test_platform.exe"))) << *directory;
+}
+
+// Windows refuses a path of 260 characters or more (a folder to make: 248) without the "\\?\" prefix, unless
+// long paths are turned on; the prefix also turns off Windows' own tidying of the path, so it must come tidied.
+TEST(SystemPath, LongPathsTakeThePrefixAndAreTidied) {
+    const std::string name(240, 'n');
+    const std::wstring wideName(240, L'n');
+    struct Case {
+        const char* row;
+        std::string path;
+        std::wstring expected;
+    };
+    const Case cases[] = {
+        {"short path only converted", "C:\\Games/Bob.mkh", L"C:\\Games/Bob.mkh"},
+        {"247 characters only converted", "C:\\" + name + "\\abc", L"C:\\" + wideName + L"\\abc"},
+        {"248 characters prefixed", "C:\\" + name + "\\abcd", L"\\\\?\\C:\\" + wideName + L"\\abcd"},
+        {"slashes and dots tidied", "C:/Games/./x/../" + name + "/Bob.mkh",
+         L"\\\\?\\C:\\Games\\" + wideName + L"\\Bob.mkh"},
+        {"share", "\\\\server\\share\\" + name + "\\Bob.mkh", L"\\\\?\\UNC\\server\\share\\" + wideName + L"\\Bob.mkh"},
+        {"already prefixed kept", "\\\\?\\C:\\" + name + "/Bob.mkh", L"\\\\?\\C:\\" + wideName + L"/Bob.mkh"},
+        {"device namespace kept", "\\\\.\\pipe\\" + name, L"\\\\.\\pipe\\" + wideName},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        EXPECT_EQ(toSystemPath(c.path), c.expected);
+    }
+    EXPECT_EQ(toSystemPath("C:\\" + name + "\\\xFF" + name), std::nullopt);
+}
+
+// The names in a folder, read past 260 characters, where the C++ library's own calls give up under Wine.
+std::vector<std::string> longNamesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = ::FindFirstFileW(toSystemPath(folder + "\\*").value().c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) {
+        return names;
+    }
+    do {
+        const std::string name = toUtf8(found.cFileName).value_or("?");
+        if (name != "." && name != "..") {
+            names.push_back(name);
+        }
+    } while (::FindNextFileW(search, &found));
+    ::FindClose(search);
+    return names;
+}
+
+// Every call of a save works past 260 characters: making the file, replacing it, listing the folder for
+// leftovers, deleting one.
+TEST(ProfileFile, SavesAndReplacesPastTheOldPathLimit) {
+    TempDirectory dir;
+    const std::string outer = dir / std::string(150, 'a');
+    const std::string folder = outer + "/" + std::string(150, 'b');
+    ASSERT_TRUE(makeFolder(folder));
+    const std::string path = folder + "/file.ini";
+    ASSERT_GT(path.size(), 300u);
+    const std::vector<ProfileEntry> first{{"A", "1"}};
+    ASSERT_TRUE(writeProfileStrings(folder + "/.murkhollow-save-0123456789abcdef.tmp", "S", first));
+    ASSERT_TRUE(writeProfileStrings(path, "S", first));
+    const std::vector<ProfileEntry> second{{"A", "2"}};
+    ASSERT_TRUE(writeProfileStrings(path, "S", second));
+    EXPECT_EQ(readProfileText(path), "[S]\r\nA=2\r\n");
+    EXPECT_EQ(longNamesIn(folder), std::vector<std::string>{"file.ini"});
+
+    EXPECT_TRUE(::DeleteFileW(toSystemPath(path).value().c_str()));
+    EXPECT_TRUE(::RemoveDirectoryW(toSystemPath(folder).value().c_str()));
+    EXPECT_TRUE(::RemoveDirectoryW(toSystemPath(outer).value().c_str()));
 }
 
 TEST(ProfileFile, ReadsNoDeviceOrPipe) {

@@ -7,7 +7,8 @@
 # gives the file expected; the dialog offers its two file types by name and the last confirmed name and type
 # again, Cancel changes nothing, a folder's name opens the folder, and a file that does not exist loads as
 # zeros; closing the window ends the program with status 0,
-# and the registry holds no key of it. Then the program starts once more at 192 DPI.
+# and the registry holds no key of it. Then the program starts once more at 192 DPI, and once in dark mode, where
+# every page must be dark and its text readable (check_colours, which also checks the light pages).
 # Screenshots of each step go to the output folder, and the program's folder is left as it was found.
 #   wine_window.sh <unpacked folder holding Murkhollow.exe> <output folder> <open_dialog_probe.exe>
 # Wine's own prefix is made in the output folder, with no search path for DLLs: the zip must hold all it needs.
@@ -28,51 +29,18 @@ out=$3
 probe=$(cd "$(dirname "$4")" && pwd)/$(basename "$4")
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
-wine=/usr/lib/wine/wine64
 
 export WINEPREFIX=$out/wine-prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-unset WINEPATH QT_QPA_PLATFORM WINEQT_QPA_PLATFORM
-
-fail() {
-    echo "wine window check: $*" >&2
-    import -window root "$out/failure.png" 2>/dev/null || true
-    exit 1
-}
-
-openbox >/dev/null 2>&1 &
-wm=$!
+check="wine window check"
+. "$here/wine_desktop.sh"
 # A new prefix every time, so that what the registry holds afterwards is this session's.
 rm -rf "$WINEPREFIX"
 "$wine" wineboot --init >/dev/null 2>&1
-# Screen resolution, in dots per inch, for the programs that Wine starts next; the prefix may remain from an
-# earlier check.
-set_dpi() {
-    "$wine" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1
-    "$wine" reg add 'HKLM\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts' /v LogPixels \
-        /t REG_DWORD /d "$1" /f >/dev/null 2>&1
-    /usr/lib/wine/wineserver --wait
-}
 set_dpi 96
 
 cd "$folder"
 rm -f ./*.mkh ./.murkhollow-save-*.tmp
 found=$(ls -A)
-program=
-start_program() {
-    "$wine" Murkhollow.exe >>"$out/program.log" 2>&1 &
-    program=$!
-}
-# Closes the window as its close button does and waits for the program to end: a save still running finishes
-# first. Only a program that does not end then is killed.
-close_program() {
-    [ -n "$program" ] && kill -0 "$program" 2>/dev/null || return 0
-    /usr/bin/python3 "$here/close_window.py" Murkhollow >/dev/null 2>&1 || true
-    for _ in $(seq 100); do
-        kill -0 "$program" 2>/dev/null || return 0
-        sleep 0.1
-    done
-    return 1
-}
 cleanup() {
     close_program || kill "$program" 2>/dev/null || true
     /usr/lib/wine/wineserver --kill 2>/dev/null || true
@@ -81,18 +49,8 @@ cleanup() {
     rm -f "$folder"/*.mkh "$folder"/.murkhollow-save-*.tmp
 }
 trap cleanup EXIT
-start_program
+start_program "$folder/Murkhollow.exe"
 
-windows() { xdotool search --onlyvisible --name "$1" 2>/dev/null || true; }
-# Every wait of the check, for a window or for a save, is this long: Wine on a busy machine may take a while.
-patience=100 # tenths of a second
-wait_for_windows() { # title count
-    for _ in $(seq "$patience"); do
-        [ "$(windows "$1" | wc -l)" -eq "$2" ] && return 0
-        sleep 0.1
-    done
-    fail "expected $2 window(s) titled $1, found $(windows "$1" | wc -l)"
-}
 # Waits until the save is done: the file is there (holding what it should, if that is given) and the hidden
 # temporary file that a save writes first is gone.
 wait_for_save() { # file [expected content]
@@ -108,12 +66,6 @@ wait_for_save() { # file [expected content]
     [ "$temporaries" -eq 0 ] || fail "the save of $1 left its temporary file"
     fail "$1 holds:"$'\n'"$(cat "$1")"
 }
-activate() {
-    local window
-    window=$(windows '^Murkhollow$')
-    xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
-    sleep 0.3
-}
 # What the Open dialog shows: class=, name=, types= and type= lines.
 dialog() { "$wine" "$probe" 2>/dev/null | tr -d '\r'; }
 expect_dialog() { # name type
@@ -122,34 +74,12 @@ expect_dialog() { # name type
     [ "$seen" = "class=#32770"$'\n'"name=$1"$'\n'"types=Murkhollow files|All files"$'\n'"type=$2" ] ||
         fail "the Open dialog shows:"$'\n'"$seen"$'\n'"instead of the system's dialog offering $1 under $2"
 }
-keys() {
-    xdotool key --delay 60 "$@"
-    sleep 0.3
-}
-type_text() {
-    xdotool type --delay 60 "$1"
-    sleep 0.3
-}
-shot() {
-    sleep 0.5
-    import -window root "$out/$1.png"
-}
-# The text of the focused field, as the player's Ctrl+A, Ctrl+C copies it.
-copied() {
-    printf '' | xclip -selection clipboard
-    keys ctrl+a ctrl+c
-    xclip -o -selection clipboard 2>/dev/null | tr -d '\r' || true
-}
-# How many distinct colours the picture has within the window's area: 1 for a blank area.
-colours_in() { # picture geometry
-    convert "$1" -crop "$2" +repage -format '%k' info:
-}
-
 wait_for_windows '^Murkhollow$' 1
 window=$(windows '^Murkhollow$')
 activate
 sleep 0.7
 shot battle
+check_colours "$out/battle.png" "$(page_area)" light "the Battle page"
 
 # The tab bar has the focus. The Battle page's last field is its column count, which no other page has.
 keys Tab Tab Tab Tab Tab Tab Tab
@@ -280,8 +210,10 @@ activate
 
 keys ctrl+Tab
 shot orc
+check_colours "$out/orc.png" "$(page_area)" light "the Orc page"
 keys ctrl+Tab
 shot weapon
+check_colours "$out/weapon.png" "$(page_area)" light "the Weapon page, which is empty," no-text
 
 close_program || fail "the program did not end within 10 s of its window being closed"
 status=0
@@ -291,7 +223,7 @@ wait "$program" || status=$?
 # At 192 DPI (twice the size), as Windows' display settings set it: the Battle page, and the box for the long name.
 /usr/lib/wine/wineserver --wait
 set_dpi 192
-start_program
+start_program "$folder/Murkhollow.exe"
 wait_for_windows '^Murkhollow$' 1
 activate
 sleep 0.7
@@ -308,6 +240,42 @@ keys Return
 wait_for_windows '^Murkhollow$' 1
 close_program || fail "the program did not end within 10 s of its window being closed at 192 DPI"
 wait "$program" || fail "the program ended with status $? at 192 DPI"
+program=
+
+# Dark mode, as Windows 11 shows it: there Qt takes its Windows 11 style, which follows the mode; Windows 10's
+# style has no dark palette, and Qt keeps it light. Wine says it is Windows 11 for this. Every page is dark, and
+# its text readable; on Windows 10 the page stays light, with readable text.
+/usr/lib/wine/wineserver --wait
+set_dpi 96
+set_colour_mode dark
+# Windows 10 (what Wine says it is by default): light, and whole.
+start_program "$folder/Murkhollow.exe"
+wait_for_windows '^Murkhollow$' 1
+activate
+sleep 0.7
+shot dark-mode-windows-10
+check_colours "$out/dark-mode-windows-10.png" "$(page_area)" light "the Battle page in dark mode on Windows 10"
+close_program || fail "the program did not end within 10 s of its window being closed in dark mode on Windows 10"
+wait "$program" || fail "the program ended with status $? in dark mode on Windows 10"
+/usr/lib/wine/wineserver --wait
+"$wine" reg add 'HKCU\Software\Wine' /v Version /t REG_SZ /d win11 /f >/dev/null 2>&1
+/usr/lib/wine/wineserver --wait
+start_program "$folder/Murkhollow.exe"
+wait_for_windows '^Murkhollow$' 1
+activate
+sleep 0.7
+area=$(page_area)
+for page in Battle Dice Character Orc Weapon; do
+    shot "dark-$page"
+    if [ "$page" = Weapon ]; then
+        check_colours "$out/dark-$page.png" "$area" dark "the $page page, which is empty, in dark mode" no-text
+    else
+        check_colours "$out/dark-$page.png" "$area" dark "the $page page in dark mode"
+    fi
+    keys ctrl+Tab
+done
+close_program || fail "the program did not end within 10 s of its window being closed in dark mode"
+wait "$program" || fail "the program ended with status $? in dark mode"
 program=
 
 # The program has no settings: the sessions, which used the Load dialog, leave no key in the registry (Wine

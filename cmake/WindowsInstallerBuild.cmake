@@ -1,0 +1,77 @@
+# Run by the "msi" target (cmake -P): installs the portable component, stripped, into STAGE, lists its files into
+# the installer's source WXS (configured from data/windows/Murkhollow.wxs.in) and builds MSI from it with WIXL.
+#   BUILD_DIR  the build tree      STAGE  a scratch folder    WXS  the source template, all else filled in
+#   WIXL       wixl                MSI    the installer to make     UPGRADE_CODE  for the components' ids
+
+execute_process(COMMAND ${CMAKE_COMMAND} -E rm -rf ${STAGE})
+execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --component portable --prefix ${STAGE} --strip
+                OUTPUT_QUIET RESULT_VARIABLE failed)
+if(failed)
+    message(FATAL_ERROR "installing the portable component into ${STAGE} failed")
+endif()
+
+# An identifier the installer's tables take: letters, digits, "_" and ".", after a letter or "_".
+function(msi_id prefix path out)
+    string(MAKE_C_IDENTIFIER "${path}" id)
+    set(${out} "${prefix}${id}" PARENT_SCOPE)
+endfunction()
+
+# One component per folder: its files, the removal of the folder when it is empty, and, as what marks the
+# component installed, a value in the player's registry, since the files lie in the player's profile.
+set(components "")
+set(refs "")
+function(list_folder relative indent)
+    set(folder ${STAGE}/${relative})
+    if(relative STREQUAL "")
+        set(component C_program)
+    else()
+        msi_id(C_ "${relative}" component)
+    endif()
+    string(UUID guid NAMESPACE ${UPGRADE_CODE} NAME "component ${relative}" TYPE SHA1 UPPER)
+    set(xml "${indent}<Component Id=\"${component}\" Guid=\"${guid}\">\n")
+    file(GLOB entries LIST_DIRECTORIES true RELATIVE ${folder} ${folder}/*)
+    list(SORT entries)
+    set(subfolders "")
+    foreach(entry IN LISTS entries)
+        string(REGEX REPLACE "^/" "" path "${relative}/${entry}")
+        if(IS_DIRECTORY ${folder}/${entry})
+            list(APPEND subfolders ${entry})
+        else()
+            msi_id(F_ "${path}" file_id)
+            string(APPEND xml "${indent}  <File Id=\"${file_id}\" Name=\"${entry}\" Source=\"${STAGE}/${path}\"/>\n")
+        endif()
+    endforeach()
+    string(APPEND xml "${indent}  <RemoveFolder Id=\"R_${component}\" On=\"uninstall\"/>\n")
+    string(APPEND xml "${indent}  <RegistryValue Root=\"HKCU\" Key=\"Software\\Murkhollow\" Name=\"${component}\" "
+                      "Type=\"integer\" Value=\"1\" KeyPath=\"yes\"/>\n")
+    string(APPEND xml "${indent}</Component>\n")
+    set(refs "${refs}      <ComponentRef Id=\"${component}\"/>\n")
+    foreach(subfolder IN LISTS subfolders)
+        string(REGEX REPLACE "^/" "" path "${relative}/${subfolder}")
+        msi_id(D_ "${path}" id)
+        set(components "")
+        list_folder("${path}" "${indent}  ")
+        string(APPEND xml "${indent}<Directory Id=\"${id}\" Name=\"${subfolder}\">\n${components}${indent}</Directory>\n")
+    endforeach()
+    set(components "${xml}" PARENT_SCOPE)
+    set(refs "${refs}" PARENT_SCOPE)
+endfunction()
+
+list_folder("" "            ")
+file(GLOB_RECURSE staged ${STAGE}/*)
+set(bytes 0)
+foreach(file IN LISTS staged)
+    file(SIZE ${file} size)
+    math(EXPR bytes "${bytes} + ${size}")
+endforeach()
+math(EXPR MURKHOLLOW_MSI_SIZE_KIB "(${bytes} + 1023) / 1024")
+string(REGEX REPLACE "\n$" "" MURKHOLLOW_MSI_DIRECTORIES "${components}")
+string(REGEX REPLACE "\n$" "" MURKHOLLOW_MSI_COMPONENT_REFS "${refs}")
+get_filename_component(wxs_name ${WXS} NAME_WE)
+set(source ${STAGE}/../${wxs_name}.wxs)
+configure_file(${WXS} ${source} @ONLY)
+
+execute_process(COMMAND ${WIXL} --arch x64 --output ${MSI} ${source} RESULT_VARIABLE failed)
+if(failed)
+    message(FATAL_ERROR "${WIXL} could not build ${MSI} from ${source}")
+endif()
