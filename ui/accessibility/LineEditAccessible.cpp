@@ -1,6 +1,7 @@
 #include "ui/accessibility/LineEditAccessible.h"
 
 #include "ui/accessibility/SpokenCaption.h"
+#include "ui/controls/LineEditGeometry.h"
 #include "ui/controls/MaskEdit.h"
 
 #include <QAbstractItemView>
@@ -8,8 +9,6 @@
 #include <QDialog>
 #include <QFontMetrics>
 #include <QLineEdit>
-#include <QStyle>
-#include <QStyleOptionFrame>
 
 #include <algorithm>
 
@@ -170,20 +169,8 @@ public:
 private:
     QLineEdit* field() const { return static_cast<QLineEdit*>(widget()); }
 
-    // Where the line edit draws its text: the style's contents area less the text margins, and the line edit's own
-    // margin of 2 pixels on each side.
-    QRect textArea() const {
-        QLineEdit* const edit = field();
-        QStyleOptionFrame option;
-        option.initFrom(edit);
-        option.rect = edit->rect();
-        option.lineWidth =
-            edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
-        return edit->style()
-            ->subElementRect(QStyle::SE_LineEditContents, &option, edit)
-            .marginsRemoved(edit->textMargins())
-            .adjusted(2, 0, -2, 0);
-    }
+    // Where the line edit draws its text: its text area less the line edit's own margin of 2 pixels on each side.
+    QRect textArea() const { return lineEditTextArea(field()).adjusted(2, 0, -2, 0); }
 };
 
 } // namespace
