@@ -106,8 +106,21 @@ std::vector<std::string> longNamesIn(const std::string& folder) {
     return names;
 }
 
+// A file made by a plain write, as a save killed half-way leaves its temporary file.
+bool writeLeftover(const std::string& path) {
+    const HANDLE file = ::CreateFileW(toSystemPath(path).value().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    DWORD written = 0;
+    const bool wrote = ::WriteFile(file, "[S]\r\n", 5, &written, nullptr) && written == 5;
+    return ::CloseHandle(file) && wrote;
+}
+
 // Every call of a save works past 260 characters: making the file, replacing it, listing the folder for
-// leftovers, deleting one.
+// leftovers, deleting one. The leftover is there before the first save into the folder, which is the save
+// that cleans up.
 TEST(ProfileFile, SavesAndReplacesPastTheOldPathLimit) {
     TempDirectory dir;
     const std::string outer = dir / std::string(150, 'a');
@@ -116,7 +129,7 @@ TEST(ProfileFile, SavesAndReplacesPastTheOldPathLimit) {
     const std::string path = folder + "/file.ini";
     ASSERT_GT(path.size(), 300u);
     const std::vector<ProfileEntry> first{{"A", "1"}};
-    ASSERT_TRUE(writeProfileStrings(folder + "/.murkhollow-save-0123456789abcdef.tmp", "S", first));
+    ASSERT_TRUE(writeLeftover(folder + "/.murkhollow-save-0123456789abcdef.tmp"));
     ASSERT_TRUE(writeProfileStrings(path, "S", first));
     const std::vector<ProfileEntry> second{{"A", "2"}};
     ASSERT_TRUE(writeProfileStrings(path, "S", second));
