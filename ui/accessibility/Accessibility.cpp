@@ -3,6 +3,7 @@
 #include "ui/accessibility/Announcer.h"
 #include "ui/accessibility/LineEditAccessible.h"
 #include "ui/accessibility/StringGridAccessible.h"
+#include "ui/controls/StringGrid.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -68,6 +69,7 @@ void Accessibility::install() {
     QAccessible::installFactory(windowAccessible);
     QAccessible::installFactory(pagesAccessible);
     QAccessible::installFactory(StringGridAccessible::factory);
+    StringGrid::setFocusedCellTeller(StringGridAccessible::notifyFocus);
     QAccessible::installFactory(LineEditAccessible::factory);
     QAccessible::installFactory(Announcer::accessibleFactory());
     if (const QAccessible::UpdateHandler previous = QAccessible::installUpdateHandler(tell); previous != tell) {

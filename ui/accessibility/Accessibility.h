@@ -4,7 +4,7 @@
 // controls, and what they are told of changes. Installed, in this order:
 //   1. the main window's interface: a window (a frame), not a plain part of one, and its pages' stack, a part of
 //      the layout;
-//   2. the Battle grids' interface (StringGridAccessible);
+//   2. the Battle grids' interface (StringGridAccessible), which also tells of a grid's focused cell;
 //   3. the window's line edits' interface (LineEditAccessible);
 //   4. before Qt 6.8, the notification that announces results (Announcer);
 //   5. the filter of what screen readers are told (LineEditAccessible::isUntold).

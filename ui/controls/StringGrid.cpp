@@ -1,7 +1,5 @@
 #include "ui/controls/StringGrid.h"
 
-#include "ui/accessibility/StringGridAccessible.h"
-
 #include <QAbstractTableModel>
 #include <QApplication>
 #include <QCoreApplication>
@@ -451,14 +449,14 @@ void StringGrid::scrollTo(const QModelIndex& index, ScrollHint hint) {
 void StringGrid::focusInEvent(QFocusEvent* event) {
     QTableView::focusInEvent(event);
     viewport()->update();
-    QTimer::singleShot(0, this, [this] { StringGridAccessible::notifyFocus(this); });
+    QTimer::singleShot(0, this, [this] { tellFocusedCell(); });
 }
 
 // QTableView numbers its cells for screen readers as if its hidden headers were cells too, and reports the
-// current cell of a grid without the focus as focused; StringGridAccessible numbers and reports them itself.
+// current cell of a grid without the focus as focused; the screen-reader layer numbers and reports them itself.
 void StringGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
     QAbstractItemView::currentChanged(current, previous); // NOLINT(bugprone-parent-virtual-call)
-    StringGridAccessible::notifyFocus(this);
+    tellFocusedCell();
 }
 
 void StringGrid::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) {

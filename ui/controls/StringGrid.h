@@ -46,6 +46,11 @@ public:
     // The largest row count; setRowCount refuses more.
     static constexpr int kMaxRowCount = 1'000'000;
     static constexpr int kDefaultColWidth = 64;
+
+    // How screen readers are told that a grid's current cell has the focus. The screen-reader layer sets it when it
+    // is installed, since it numbers the cells; until then a grid tells nothing.
+    using FocusedCellTeller = void (*)(QAbstractItemView* grid);
+    static void setFocusedCellTeller(FocusedCellTeller teller) { s_focusedCellTeller = teller; }
     static constexpr int kDefaultRowHeight = 24;
 
     explicit StringGrid(QWidget* parent = nullptr);
@@ -98,7 +103,7 @@ protected:
     void updateGeometries() override;
     void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
                      const QList<int>& roles = QList<int>()) override;
-    // Screen readers hear of the current cell as the focus moving to it (StringGridAccessible::notifyFocus), and of
+    // Screen readers hear of the current cell as the focus moving to it (the focused-cell teller), and of
     // neither through QTableView, which numbers the cells as if its hidden headers were cells too.
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
@@ -106,6 +111,13 @@ protected:
 private:
     friend class FixedColumnPane;
     friend class StringGridModel;
+
+    static inline FocusedCellTeller s_focusedCellTeller = nullptr;
+    void tellFocusedCell() {
+        if (s_focusedCellTeller) {
+            s_focusedCellTeller(this);
+        }
+    }
 
     // The cells written by setCells since views last heard of them, as the rectangle holding them all; views
     // hear of those inside the counts when control returns to the event loop.
